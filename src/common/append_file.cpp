@@ -1,0 +1,35 @@
+#include "common/append_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+copy_buffer::~copy_buffer() { std::free(bytes_); }
+
+char* copy_buffer::reserve(std::uint64_t size) {
+  if (size <= capacity_) return bytes_;
+  // Release before asking for more, so that the peak is one file, not two.
+  std::free(bytes_);
+  bytes_ = nullptr;
+  capacity_ = 0;
+  if (size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return nullptr;
+  bytes_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+  if (bytes_ != nullptr) capacity_ = size;
+  return bytes_;
+}
+
+failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
+                    std::uint64_t size) {
+  char* bytes = buffer.reserve(size);
+  if (bytes == nullptr) return {failure_kind::out_of_memory, 0, path};
+  switch (files.read_file(path, bytes, size)) {
+    case read_status::ok:
+      break;
+    case read_status::cannot_read:
+      return {failure_kind::cannot_read, 0, path};
+    case read_status::changed:
+      return {failure_kind::changed_while_writing, 0, path};
+  }
+  if (!output.write(bytes, static_cast<std::size_t>(size))) return {failure_kind::cannot_write_output};
+  return {};
+}

@@ -1,0 +1,28 @@
+// Copies one input file whole onto the end of the image, through a buffer
+// that is kept from one file to the next and grows only for a larger file.
+#pragma once
+
+#include <cstdint>
+
+#include "common/disk.h"
+#include "common/failure.h"
+
+class copy_buffer {
+ public:
+  copy_buffer() = default;
+  ~copy_buffer();
+  copy_buffer(const copy_buffer&) = delete;
+  copy_buffer& operator=(const copy_buffer&) = delete;
+
+  // Room for `size` bytes, left uninitialised; null when it cannot be had.
+  char* reserve(std::uint64_t size);
+
+ private:
+  char* bytes_ = nullptr;
+  std::uint64_t capacity_ = 0;
+};
+
+// Appends the file at `path`, which measured `size` bytes when its line was
+// read, to `output`.
+failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
+                    std::uint64_t size);

@@ -1,0 +1,43 @@
+// What stopped a run, as a value. Errors travel back to the driver as one of
+// these; format_message turns it into the single line the user sees.
+#pragma once
+
+#include <string>
+#include <utility>
+
+enum class failure_kind {
+  none,
+  config_not_found,
+  cannot_read,
+  no_title,
+  no_tape_image,
+  core_not_found,
+  no_ipl_rom,
+  parameter_missing,
+  cannot_find,
+  too_many_titles,
+  title_first,
+  illegal_identifier,
+  too_many_tapes,
+  too_much_tape_data,
+  unknown_key,
+  cannot_create_output,
+  cannot_write_output,
+  changed_while_writing,
+  out_of_memory,
+};
+
+struct failure {
+  failure() = default;
+  failure(failure_kind k, int at_line = 0, std::string quoted = {})
+      : kind(k), line(at_line), text(std::move(quoted)) {}
+
+  failure_kind kind = failure_kind::none;
+  int line = 0;      // the configuration line, for the kinds whose message is numbered
+  std::string text;  // the path or value that the message quotes
+
+  explicit operator bool() const { return kind != failure_kind::none; }
+};
+
+// The message for a failure, line feed included; empty for failure_kind::none.
+std::string format_message(const failure& f);

@@ -1,0 +1,117 @@
+#include "config/config_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "config/line_text.h"
+
+namespace {
+
+failure at_line(failure_kind kind, const run_context& context, const char* text = "") {
+  return {kind, context.line_number, text};
+}
+
+// Values are shorter than a line, so they always fit; the cut only guards.
+void copy_path(char (&target)[path_capacity], const char* value) {
+  const std::size_t length = std::min(std::strlen(value), path_capacity - 1);
+  std::memcpy(target, value, length);
+  target[length] = '\0';
+}
+
+failure read_file_line(char* rest, char (&path)[path_capacity], std::uint64_t& size,
+                       run_context& context, disk& files) {
+  const char* value = get_value(rest);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  copy_path(path, value);
+  size = files.file_size(value);
+  if (size == 0) return at_line(failure_kind::cannot_find, context, value);
+  return {};
+}
+
+failure read_core(char* rest, run_context& context, disk& files) {
+  return read_file_line(rest, context.core_path, context.core_size, context, files);
+}
+
+failure read_ipl_rom(char* rest, run_context& context, disk& files) {
+  return read_file_line(rest, context.ipl_rom_path, context.ipl_rom_size, context, files);
+}
+
+failure read_title(char* rest, run_context& context, disk&) {
+  title_catalogue& catalogue = context.catalogue;
+  if (catalogue.current >= 0 && catalogue.records[catalogue.current].tape_count == 0) {
+    return at_line(failure_kind::no_tape_image, context);
+  }
+  if (catalogue.title_count() == max_titles) return {failure_kind::too_many_titles};
+  const char* value = get_value(rest);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  title_record& title = catalogue.records[++catalogue.current];
+  const std::size_t length = std::min(std::strlen(value), name_length);
+  std::memcpy(title.name, value, length);  // the rest of the name stays NUL
+  title.data_offset = context.tape_total;
+  return {};
+}
+
+failure read_tape(char* rest, run_context& context, disk& files) {
+  title_catalogue& catalogue = context.catalogue;
+  if (catalogue.current < 0) return at_line(failure_kind::title_first, context);
+  title_record& title = catalogue.records[catalogue.current];
+  if (title.tape_count == max_tapes) return at_line(failure_kind::too_many_tapes, context);
+  const char* value = get_value(rest);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  const int index = title.tape_count++;
+  copy_path(title.tape_paths[index], value);
+  const std::uint64_t size = files.file_size(value);
+  if (size == 0) return at_line(failure_kind::cannot_find, context, value);
+  // tape_total is signed 32-bit and the directory's offsets unsigned 32-bit:
+  // refuse a total that would wrap rather than write offsets that lie.
+  if (size > static_cast<std::uint64_t>(INT32_MAX - context.tape_total)) {
+    return at_line(failure_kind::too_much_tape_data, context);
+  }
+  title.tape_sizes[index] = static_cast<std::uint32_t>(size);
+  context.tape_total += static_cast<std::int32_t>(size);
+  return {};
+}
+
+struct keyword {
+  const char* word;
+  failure (*read)(char* rest, run_context& context, disk& files);
+};
+
+// Tried in this order; the first keyword that begins the line takes it.
+constexpr keyword keywords[] = {
+    {"CORE", read_core},
+    {"IPLROM", read_ipl_rom},
+    {"TITLE", read_title},
+    {"TAPEIMG", read_tape},
+};
+
+failure read_line(char* line, run_context& context, disk& files) {
+  if (line[0] == '#') return {};
+  for (const keyword& k : keywords) {
+    if (matches_keyword(line, k.word)) return k.read(line + std::strlen(k.word), context, files);
+  }
+  const char* first = skip_space(line);
+  if (*first == '\0' || *first == '#') return {};
+  return at_line(failure_kind::illegal_identifier, context);
+}
+
+}  // namespace
+
+failure read_configuration(line_source& lines, const char* config_path, run_context& context,
+                           disk& files) {
+  char line[line_capacity];
+  for (;;) {
+    switch (lines.read_line(line)) {
+      case line_read::line:
+        break;
+      case line_read::end:
+        return {};
+      case line_read::error:
+        return {failure_kind::cannot_read, 0, config_path};
+    }
+    // Saturates rather than overflows on an endless input such as a device.
+    if (context.line_number < INT32_MAX) ++context.line_number;
+    if (failure f = read_line(line, context, files)) return f;
+  }
+}

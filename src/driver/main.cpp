@@ -1,0 +1,18 @@
+// quentaro-pack: packs QUENTARO.GBA from the configuration named by the first
+// argument, or QUENTARO.CFG. Silent on success; one message and -1 otherwise.
+#include <cstdio>
+#include <string>
+
+#include "common/std_disk.h"
+#include "driver/pack.h"
+#include "driver/run_context.h"
+
+int main(int argc, char** argv) {
+  const char* config_path = argc > 1 ? argv[1] : default_config_path;
+  std_disk files;
+  const failure f = pack(config_path, files);
+  if (!f) return 0;
+  const std::string message = format_message(f);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return -1;
+}

@@ -1,0 +1,20 @@
+// The run-wide context: everything one run knows, created by the driver,
+// filled by the configuration reader and only read by the image writer.
+#pragma once
+
+#include <cstdint>
+
+#include "config/title_catalogue.h"
+
+inline constexpr char default_config_path[] = "QUENTARO.CFG";
+inline constexpr char image_path[] = "QUENTARO.GBA";
+
+struct run_context {
+  char core_path[path_capacity] = "QUENTARO.BIN";
+  char ipl_rom_path[path_capacity] = {};
+  title_catalogue catalogue = {{}, -1};
+  std::int32_t tape_total = 0;  // sum of the sizes of all tape images accepted so far
+  std::int32_t line_number = 0;  // lines read so far
+  std::uint64_t core_size = 0;  // as last measured
+  std::uint64_t ipl_rom_size = 0;
+};

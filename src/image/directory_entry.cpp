@@ -1,0 +1,35 @@
+#include "image/directory_entry.h"
+
+#include <cstring>
+
+namespace {
+
+void put_u32_le(std::uint8_t* at, std::uint32_t value) {
+  at[0] = static_cast<std::uint8_t>(value);
+  at[1] = static_cast<std::uint8_t>(value >> 8);
+  at[2] = static_cast<std::uint8_t>(value >> 16);
+  at[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+}  // namespace
+
+std::uint32_t directory_offset(int title_count, std::int32_t data_offset) {
+  return static_cast<std::uint32_t>(title_count + 1) * entry_size +
+         static_cast<std::uint32_t>(data_offset);
+}
+
+void encode_entry(const title_record& title, int title_count, std::uint8_t (&entry)[entry_size]) {
+  std::memcpy(entry, title.name, name_length);
+  put_u32_le(entry + entry_offset_at, directory_offset(title_count, title.data_offset));
+  for (int slot = 0; slot < key_slot_count; ++slot) {
+    std::uint8_t* at = entry + entry_keys_at + 2 * slot;
+    at[0] = static_cast<std::uint8_t>(title.key_mask[slot]);
+    at[1] = static_cast<std::uint8_t>(key_row_base + title.key_row[slot]);
+  }
+}
+
+void encode_end_entry(int title_count, std::int32_t tape_total,
+                      std::uint8_t (&entry)[entry_size]) {
+  std::memset(entry, 0, entry_size);
+  put_u32_le(entry + entry_offset_at, directory_offset(title_count, tape_total));
+}

@@ -1,0 +1,23 @@
+// The title directory's 32-byte entries as they stand in the image: name,
+// data offset counted from the directory, and six two-byte key slots.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/title_catalogue.h"
+
+inline constexpr std::size_t entry_size = 32;
+inline constexpr std::size_t entry_offset_at = 16;
+inline constexpr std::size_t entry_keys_at = 20;
+inline constexpr std::uint8_t key_row_base = 0xF0;  // a slot's second byte is 0xF0 plus the row
+
+// Where a title's tape data begins, counted from the directory's first byte:
+// past the entries of all `title_count` titles and the end entry.
+std::uint32_t directory_offset(int title_count, std::int32_t data_offset);
+
+void encode_entry(const title_record& title, int title_count, std::uint8_t (&entry)[entry_size]);
+
+// All zero but the data offset, which points just past the last tape image.
+void encode_end_entry(int title_count, std::int32_t tape_total,
+                      std::uint8_t (&entry)[entry_size]);

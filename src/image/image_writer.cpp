@@ -1,0 +1,49 @@
+#include "image/image_writer.h"
+
+#include <cstdint>
+
+#include "common/append_file.h"
+#include "image/directory_entry.h"
+
+namespace {
+
+failure write_directory(output_file& output, const run_context& context, int title_count) {
+  std::uint8_t directory[max_titles + 1][entry_size];
+  for (int k = 0; k < title_count; ++k) {
+    encode_entry(context.catalogue.records[k], title_count, directory[k]);
+  }
+  encode_end_entry(title_count, context.tape_total, directory[title_count]);
+  if (!output.write(directory, (title_count + 1) * entry_size)) {
+    return {failure_kind::cannot_write_output};
+  }
+  return {};
+}
+
+failure write_contents(output_file& output, const run_context& context, int title_count,
+                       disk& files) {
+  copy_buffer buffer;
+  if (failure f = append_file(output, buffer, files, context.core_path, context.core_size)) return f;
+  if (failure f = append_file(output, buffer, files, context.ipl_rom_path, context.ipl_rom_size)) {
+    return f;
+  }
+  if (failure f = write_directory(output, context, title_count)) return f;
+  for (int k = 0; k < title_count; ++k) {
+    const title_record& title = context.catalogue.records[k];
+    for (int i = 0; i < title.tape_count; ++i) {
+      if (failure f = append_file(output, buffer, files, title.tape_paths[i], title.tape_sizes[i])) {
+        return f;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+failure write_image(const run_context& context, int title_count, disk& files) {
+  std::unique_ptr<output_file> output = files.create_output(image_path);
+  if (output == nullptr) return {failure_kind::cannot_create_output};
+  if (failure f = write_contents(*output, context, title_count, files)) return f;
+  if (!output->commit()) return {failure_kind::cannot_write_output};
+  return {};
+}
