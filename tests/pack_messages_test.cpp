@@ -1,0 +1,180 @@
+// Every way a configuration is refused: the one message, byte for byte, the
+// status 255, nothing on standard output and no file left behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/tool_paths.h"
+
+namespace {
+
+struct refusal {
+  const char* name;
+  std::string config;
+  std::string message;
+};
+
+std::string titles_with_tapes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "TITLE: T" + std::to_string(i) + "\nTAPEIMG: t3\n";
+  return text;
+}
+
+std::string repeated(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+const std::vector<refusal> refusals = {
+    // End of file
+    {"EmptyConfiguration", "", "0: No title was specified\n"},
+    {"OnlyCommentsAndBlanks", "# one\n\n   \t\n  # indented\n", "4: No title was specified\n"},
+    {"LastTitleWithoutTapeCountsAllLines", core_and_rom + "TITLE: A\nTAPEIMG: t1\nTITLE: B\n",
+     "5: No tape image file was specified\n"},
+    {"LastTitleWithoutTapeThenComments", core_and_rom + "TITLE: A\n#\n\n",
+     "5: No tape image file was specified\n"},
+    {"NoCoreLineAndNoDefaultCore", "IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n",
+     "Emulator core file 'QUENTARO.BIN' was not found\n"},
+    {"NeitherCoreNorRomReportsOnlyTheCore", "TITLE: A\nTAPEIMG: t1\n",
+     "Emulator core file 'QUENTARO.BIN' was not found\n"},
+    {"NeitherTitleNorCoreReportsOnlyTheTitle", "IPLROM: ipl.rom\n", "1: No title was specified\n"},
+    {"NoIplRom", "CORE: core.bin\nTITLE: A\nTAPEIMG: t1\n", "No IPL ROM image was specified\n"},
+    // Parameter missing
+    {"TitleColonNothing", core_and_rom + "TITLE:\n", "3: Parameter missing\n"},
+    {"TitleWithoutColon", core_and_rom + "TITLE Demo\n", "3: Parameter missing\n"},
+    {"CoreWithoutColon", "CORE core.bin\n", "1: Parameter missing\n"},
+    {"IplRomOnlyWhitespaceAfterColon", "IPLROM:  \t \r\n", "1: Parameter missing\n"},
+    {"LongerWordTakenAsCore", "COREFILE: core.bin\n", "1: Parameter missing\n"},
+    {"TapeWithoutValue", core_and_rom + "TITLE: A\nTAPEIMG:\n", "4: Parameter missing\n"},
+    {"OtherTextBeforeColon", core_and_rom + "TITLE: A\nTAPEIMG x: t1\n", "4: Parameter missing\n"},
+    // Cannot find
+    {"CoreMissing", "CORE: nothing\n", "1: Cannot find 'nothing'\n"},
+    {"CoreEmpty", "CORE: empty\n", "1: Cannot find 'empty'\n"},
+    {"IplRomMissing", "IPLROM: no.rom\n", "1: Cannot find 'no.rom'\n"},
+    {"TapeEmpty", core_and_rom + "TITLE: A\nTAPEIMG: empty\n", "4: Cannot find 'empty'\n"},
+    {"TapeIsDirectory", core_and_rom + "TITLE: A\nTAPEIMG: adir\n", "4: Cannot find 'adir'\n"},
+    {"TapeIsFifo", core_and_rom + "TITLE: A\nTAPEIMG: afifo\n", "4: Cannot find 'afifo'\n"},
+    {"TapeIsDevice", core_and_rom + "TITLE: A\nTAPEIMG: /dev/zero\n",
+     "4: Cannot find '/dev/zero'\n"},
+    {"TapeIsDanglingLink", core_and_rom + "TITLE: A\nTAPEIMG: dangling\n",
+     "4: Cannot find 'dangling'\n"},
+    {"TapeIsLinkToDirectory", core_and_rom + "TITLE: A\nTAPEIMG: dirlink\n",
+     "4: Cannot find 'dirlink'\n"},
+    {"ValueKeepsInnerSpacesLosesOuterOnes",
+     core_and_rom + "TITLE: A\nTAPEIMG: \t no such  file \t\r\n",
+     "4: Cannot find 'no such  file'\n"},
+    {"HashInValueIsNoComment", "CORE: core.bin # the core\n",
+     "1: Cannot find 'core.bin # the core'\n"},
+    // Titles
+    {"SeventeenthTitle", core_and_rom + titles_with_tapes(16) + "TITLE: One too many\n",
+     "Too many titles\n"},
+    {"SeventeenthTitleWithoutValue", core_and_rom + titles_with_tapes(16) + "TITLE\n",
+     "Too many titles\n"},
+    {"SeventeenthTitleAfterTapelessSixteenth",
+     core_and_rom + titles_with_tapes(15) + "TITLE: Sixteen\nTITLE: Seventeen\n",
+     "34: No tape image file was specified\n"},
+    {"TitleAfterTapelessTitle", core_and_rom + "TITLE: A\nTITLE: B\nTAPEIMG: t1\n",
+     "4: No tape image file was specified\n"},
+    {"TapeBeforeTitle", core_and_rom + "TAPEIMG: t1\n",
+     "3: 'TITLE' identifier should appear first\n"},
+    {"LongerTapeWordBeforeTitle", "TAPEIMGS: x\n", "1: 'TITLE' identifier should appear first\n"},
+    {"TapeWithoutValueBeforeTitle", "TAPEIMG\n", "1: 'TITLE' identifier should appear first\n"},
+    // Tapes per title and tape data
+    {"SeventeenthTape", core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 17),
+     "20: Too many tape image files\n"},
+    {"SeventeenthTapeWithoutValue", core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 16) +
+                                        "TAPEIMG\n",
+     "20: Too many tape image files\n"},
+    {"SeventeenthTapeMissing", core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 16) +
+                                   "TAPEIMG: nothing\n",
+     "20: Too many tape image files\n"},
+    // Illegal identifiers
+    {"UnknownWord", "FOO: bar\n", "1: Illegal identifier\n"},
+    {"IndentedKeyword", " CORE: core.bin\n", "1: Illegal identifier\n"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" "CORE: core.bin\n", "1: Illegal identifier\n"},
+    {"ColonAlone", core_and_rom + ": t1\n", "3: Illegal identifier\n"},
+    // Line reads of at most 255 bytes
+    {"Comment254AndLineFeedIsOneLine", "#" + std::string(253, 'x') + "\nFOO\n",
+     "2: Illegal identifier\n"},
+    {"Comment255AndLineFeedIsTwoLines", "#" + std::string(254, 'x') + "\nFOO\n",
+     "3: Illegal identifier\n"},
+    {"Comment254AndCrLfIsTwoLines", "#" + std::string(253, 'x') + "\r\nFOO\n",
+     "3: Illegal identifier\n"},
+    {"RestOfALongLineIsALineOfItsOwn", "#" + std::string(254, 'x') + "yyy\n",
+     "2: Illegal identifier\n"},
+    {"RestOfALongLineCanBeAKeyword", "#" + std::string(254, 'x') + "CORE: nothing\n",
+     "2: Cannot find 'nothing'\n"},
+    {"TextAfterNulIsIgnored", std::string("CORE: nothing\0core.bin\n", 23),
+     "1: Cannot find 'nothing'\n"},
+    {"LineStartingWithNulIsBlank", std::string("\0FOO\nBAR\n", 9), "2: Illegal identifier\n"},
+};
+
+void PrintTo(const refusal& r, std::ostream* out) { *out << r.name; }
+
+class PackRefuses : public testing::TestWithParam<refusal> {};
+
+TEST_P(PackRefuses, WithItsMessageAndNoFileLeftBehind) {
+  workspace ws;
+  standard_inputs().write_to(ws);
+  std::filesystem::create_directory(ws.path("adir"));
+  ASSERT_EQ(mkfifo(ws.path("afifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("no-such-target", ws.path("dangling"));
+  std::filesystem::create_directory_symlink("adir", ws.path("dirlink"));
+  ws.write("QUENTARO.CFG", GetParam().config);
+  const std::vector<std::string> before = ws.entries();
+
+  const run_result run = pack_in(ws);
+
+  EXPECT_EQ(run.err, GetParam().message);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ws.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, PackRefuses, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<refusal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PackConfigFile, MissingDefaultIsNamed) {
+  workspace ws;
+  const run_result run = pack_in(ws);
+  EXPECT_EQ(run.err, "Config file 'QUENTARO.CFG' was not found\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(ws.entries().empty());
+}
+
+TEST(PackConfigFile, MissingArgumentIsNamedAsWritten) {
+  workspace ws;
+  const run_result run = pack_in(ws, {"./cfg/../my.cfg"});
+  EXPECT_EQ(run.err, "Config file './cfg/../my.cfg' was not found\n");
+  EXPECT_EQ(run.status, 255);
+}
+
+TEST(PackConfigFile, UnreadableConfigurationIsNotTakenForAnEmptyOne) {
+  workspace ws;
+  std::filesystem::create_directory(ws.path("conf.d"));
+  const run_result run = pack_in(ws, {"conf.d"});
+  EXPECT_EQ(run.err, "Cannot read 'conf.d'\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(PackConfigFile, ZeroByteDefaultCoreCountsAsMissing) {
+  workspace ws;
+  standard_inputs().write_to(ws);
+  ws.write("QUENTARO.BIN", "");
+  ws.write("QUENTARO.CFG", "IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n");
+  const run_result run = pack_in(ws);
+  EXPECT_EQ(run.err, "Emulator core file 'QUENTARO.BIN' was not found\n");
+  EXPECT_EQ(run.status, 255);
+}
+
+}  // namespace

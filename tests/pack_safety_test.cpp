@@ -1,0 +1,226 @@
+// What the packer does when the disk lets it down: failed writes, an output
+// that cannot be created, inputs that change or vanish before they are
+// copied, sizes past the directory's range, and memory that cannot be had.
+// Each run ends with one message, status 255, any earlier image untouched and
+// no file left behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/layout_image.h"
+#include "support/tool_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string two_titles = core_and_rom + "TITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t3\n";
+
+void expect_refused(const workspace& ws, const run_result& run, const std::string& message,
+                    const std::vector<std::string>& entries_before) {
+  EXPECT_EQ(run.err, message);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ws.entries(), entries_before);
+}
+
+TEST(PackOutput, FailedWritesLeaveTheOldImageAndNoTemporaryFile) {
+  // The image is 300 + 100 bytes of core and ROM, 96 of directory, 180 of tapes.
+  const std::uint64_t limits[] = {1, 299, 350, 401, 470, 497, 600, 675};
+  for (const std::uint64_t limit : limits) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    workspace ws;
+    standard_inputs().write_to(ws);
+    ws.write("QUENTARO.CFG", two_titles);
+    ws.write("QUENTARO.GBA", "the image of last month");
+    const std::vector<std::string> before = ws.entries();
+    run_options options;
+    options.file_size_limit = limit;
+    expect_refused(ws, pack_in(ws, {}, options), "Cannot write the output file\n", before);
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
+  }
+}
+
+TEST(PackOutput, LimitOfExactlyTheImageSizeIsEnough) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  ws.write("QUENTARO.CFG", two_titles);
+  run_options options;
+  options.file_size_limit = 676;
+  const run_result run = pack_in(ws, {}, options);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"),
+            layout_image(in.core, in.rom, {{"A", {in.t1, in.t2}}, {"B", {in.t3}}}));
+}
+
+TEST(PackOutput, DirectoryWhereNothingCanBeCreated) {
+  // A working directory that has been removed refuses new files even to root.
+  workspace inputs;
+  standard_inputs().write_to(inputs);
+  inputs.write("QUENTARO.CFG", "CORE: " + inputs.path("core.bin") + "\nIPLROM: " +
+                                   inputs.path("ipl.rom") + "\nTITLE: A\nTAPEIMG: " +
+                                   inputs.path("t1") + "\n");
+  const std::string gone = inputs.path("gone");
+  fs::create_directory(gone);
+  run_options options;
+  options.cwd = gone;
+  options.remove_cwd = true;
+  const run_result run = run_tool(pack_program, {inputs.path("QUENTARO.CFG")}, options);
+  EXPECT_EQ(run.err, "Cannot create an output file\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(PackOutput, ImageNameTakenByADirectory) {
+  workspace ws;
+  standard_inputs().write_to(ws);
+  ws.write("QUENTARO.CFG", two_titles);
+  fs::create_directory(ws.path("QUENTARO.GBA"));
+  ws.write("QUENTARO.GBA/keep", "x");
+  const std::vector<std::string> before = ws.entries();
+  expect_refused(ws, pack_in(ws), "Cannot write the output file\n", before);
+  EXPECT_EQ(ws.read("QUENTARO.GBA/keep"), "x");
+}
+
+TEST(PackOutput, OldImageCanBeATapeOfTheNewOne) {
+  // The old image is read whole before the new one takes its name.
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  ws.write("QUENTARO.GBA", "previous image");
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Old\nTAPEIMG: QUENTARO.GBA\n");
+  const run_result run = pack_in(ws);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"Old", {"previous image"}}}));
+}
+
+// Runs the packer on a configuration fed through a pipe; once it has read
+// every line and waits for the end, `meddle` changes the disk under it.
+template <typename Meddle>
+run_result pack_then_meddle(const workspace& ws, const std::string& config, Meddle meddle) {
+  run_options options;
+  options.cwd = ws.dir();
+  options.stdin_pipe = true;
+  tool_process process(pack_program, {"/dev/stdin"}, options);
+  process.write_stdin(config);
+  if (!process.wait_until_reading_stdin()) return {};
+  meddle();
+  return process.finish();
+}
+
+struct meddling {
+  const char* name;
+  void (*meddle)(const workspace& ws);
+  std::string message;
+};
+
+const meddling meddlings[] = {
+    {"TapeRemoved", [](const workspace& ws) { fs::remove(ws.path("t2")); }, "Cannot read 't2'\n"},
+    {"TapeShrunk", [](const workspace& ws) { fs::resize_file(ws.path("t2"), 49); },
+     "'t2' changed while the image was being written\n"},
+    {"TapeGrown", [](const workspace& ws) { fs::resize_file(ws.path("t3"), 31); },
+     "'t3' changed while the image was being written\n"},
+    {"TapeReplacedByDirectory",
+     [](const workspace& ws) {
+       fs::remove(ws.path("t1"));
+       fs::create_directory(ws.path("t1"));
+     },
+     "Cannot read 't1'\n"},
+    {"RomChanged", [](const workspace& ws) { ws.write("ipl.rom", "shorter"); },
+     "'ipl.rom' changed while the image was being written\n"},
+    {"CoreRemovedBeforeTheEnd", [](const workspace& ws) { fs::remove(ws.path("core.bin")); },
+     "Emulator core file 'core.bin' was not found\n"},
+};
+
+TEST(PackInputs, ChangedBetweenReadingAndCopying) {
+  for (const meddling& m : meddlings) {
+    SCOPED_TRACE(m.name);
+    workspace ws;
+    standard_inputs().write_to(ws);
+    ws.write("QUENTARO.GBA", "old");
+    const run_result run = pack_then_meddle(ws, two_titles, [&] { m.meddle(ws); });
+    if (run.status == -1) GTEST_SKIP() << "cannot see the child wait on its pipe here";
+    EXPECT_EQ(run.err, m.message);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), "old");
+    for (const std::string& name : ws.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos);
+  }
+}
+
+TEST(PackInputs, FileThatReadsShorterThanItsSize) {
+  // Files of the kernel's attribute system report a page as their size and
+  // hold a few bytes: the directory would be wrong, so the copy refuses.
+  const char* attribute = "/sys/devices/system/cpu/online";
+  std::error_code error;
+  if (!fs::is_regular_file(attribute, error) || fs::file_size(attribute, error) <= 16) {
+    GTEST_SKIP() << "no attribute file here";
+  }
+  workspace ws;
+  standard_inputs().write_to(ws);
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: " + attribute + "\n");
+  expect_refused(ws, pack_in(ws),
+                 std::string("'") + attribute + "' changed while the image was being written\n",
+                 ws.entries());
+}
+
+void make_sparse(const workspace& ws, const std::string& name, std::uint64_t size) {
+  ws.write(name, "");
+  fs::resize_file(ws.path(name), size);
+}
+
+TEST(PackInputs, TapeTotalStaysWithinTheDirectoryRange) {
+  workspace ws;
+  standard_inputs().write_to(ws);
+  make_sparse(ws, "fills-the-range", 2147483647);
+  make_sparse(ws, "past-the-range", 2147483648);
+  const std::string title = core_and_rom + "TITLE: A\n";
+  const struct {
+    std::string config;
+    std::string message;
+  } cases[] = {
+      {title + "TAPEIMG: fills-the-range\nTAPEIMG: t3\n", "5: Too much tape image data\n"},
+      {title + "TAPEIMG: t3\nTAPEIMG: fills-the-range\n", "5: Too much tape image data\n"},
+      {title + "TAPEIMG: past-the-range\n", "4: Too much tape image data\n"},
+      {title + "TAPEIMG: fills-the-range\nTAPEIMG: missing\n", "5: Cannot find 'missing'\n"},
+      // The whole range itself is accepted: the run gets as far as the
+      // end-of-file checks.
+      {"IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: fills-the-range\n",
+       "Emulator core file 'QUENTARO.BIN' was not found\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    ws.write("QUENTARO.CFG", c.config);
+    expect_refused(ws, pack_in(ws), c.message, ws.entries());
+  }
+}
+
+TEST(PackInputs, NoMemoryForAWholeFile) {
+  workspace ws;
+  standard_inputs().write_to(ws);
+  make_sparse(ws, "huge-core", std::uint64_t{1} << 30);
+  ws.write("QUENTARO.CFG", "CORE: huge-core\nIPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n");
+  run_options options;
+#if defined(QUENTARO_SANITIZED)
+  options.environment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256"};
+#else
+  options.address_space_limit = std::uint64_t{256} << 20;
+#endif
+  run_result run = pack_in(ws, {}, options);
+#if defined(QUENTARO_SANITIZED)
+  // The sanitizer's allocator warns before it gives back null.
+  const std::string warning = "AddressSanitizer failed to allocate";
+  if (run.err.find(warning) != std::string::npos) run.err.erase(0, run.err.find('\n') + 1);
+#endif
+  expect_refused(ws, run, "Not enough memory to copy 'huge-core'\n", ws.entries());
+}
+
+}  // namespace

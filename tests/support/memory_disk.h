@@ -1,0 +1,49 @@
+// A disk held in memory, for tests and fuzzers: files are strings in a map,
+// the image is kept only when committed, and faults can be switched on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "common/disk.h"
+
+// Configuration text read as the real stream reads it: at most 255 bytes a
+// read, stopping after a line feed.
+class memory_lines : public line_source {
+ public:
+  explicit memory_lines(std::string text, bool fails = false)
+      : text_(std::move(text)), fails_(fails) {}
+  line_read read_line(char (&line)[line_capacity]) override;
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+  bool fails_;
+};
+
+class memory_disk : public disk {
+ public:
+  std::map<std::string, std::string> files;
+  // Sizes reported for files that have no bytes here, such as huge sparse ones.
+  std::map<std::string, std::uint64_t> declared_sizes;
+  // Paths that open but cannot be read.
+  std::set<std::string> unreadable;
+  // Called before each input is read for the copy, to change the disk under the writer.
+  std::function<void(const std::string& path)> before_read;
+  bool refuse_create = false;
+  std::size_t write_limit = SIZE_MAX;  // writes fail once the image would pass this size
+
+  std::string image;  // the committed image
+  bool committed = false;
+  std::size_t outputs_open = 0;  // images created and not yet finished or discarded
+  std::size_t file_size_calls = 0;
+
+  std::unique_ptr<line_source> open_lines(const char* path) override;
+  std::uint64_t file_size(const char* path) override;
+  read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
+  std::unique_ptr<output_file> create_output(const char* path) override;
+};

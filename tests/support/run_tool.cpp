@@ -1,0 +1,154 @@
+#include "support/run_tool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+void make_pipe(int (&fds)[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+[[noreturn]] void child(const std::string& program, const std::vector<std::string>& args,
+                        const run_options& options, int in, int out, int err) {
+  if (in >= 0) dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
+  if (options.remove_cwd && rmdir(options.cwd.c_str()) != 0) _exit(121);
+  if (options.file_size_limit != 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{options.file_size_limit, options.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  }
+  if (options.address_space_limit != 0) {
+    const rlimit limit{options.address_space_limit, options.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
+  }
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (const std::string& e : options.environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(124);
+}
+
+std::string read_all(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return bytes;
+    }
+  }
+}
+
+}  // namespace
+
+tool_process::tool_process(const std::string& program, const std::vector<std::string>& args,
+                           const run_options& options) {
+  int in[2] = {-1, -1};
+  int out[2];
+  int err[2];
+  if (options.stdin_pipe) make_pipe(in);
+  make_pipe(out);
+  make_pipe(err);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) child(program, args, options, in[0], out[1], err[1]);
+  if (in[0] >= 0) close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  stdin_ = in[1];
+  out_ = out[0];
+  err_ = err[0];
+}
+
+tool_process::~tool_process() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    finish();
+  }
+}
+
+void tool_process::write_stdin(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(stdin_, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("write to child failed");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void tool_process::close_stdin() {
+  if (stdin_ >= 0) close(stdin_);
+  stdin_ = -1;
+}
+
+bool tool_process::wait_until_reading_stdin() {
+  // A child asleep (not merely preempted) in a read, with the pipe drained,
+  // has taken in and handled every line written so far. It may read the pipe
+  // through a descriptor of its own, as when it opens /dev/stdin.
+  // /proc/PID/syscall names the call a blocked process sits in.
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  const std::string wanted = std::to_string(SYS_read) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int unread = 0;
+    if (ioctl(stdin_, FIONREAD, &unread) != 0) return false;
+    std::ifstream stat_file(proc + "/stat");
+    std::ifstream syscall_file(proc + "/syscall");
+    std::string stat;
+    std::string call;
+    if (!std::getline(stat_file, stat) || !std::getline(syscall_file, call)) return false;
+    const std::size_t after_name = stat.rfind(')');
+    const bool sleeping = after_name != std::string::npos && stat.compare(after_name, 3, ") S") == 0;
+    if (unread == 0 && sleeping && call.rfind(wanted, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+run_result tool_process::finish() {
+  close_stdin();
+  run_result result;
+  // Messages are short, so reading one stream to its end cannot block the other.
+  result.out = read_all(out_);
+  result.err = read_all(err_);
+  close(out_);
+  close(err_);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  return result;
+}
+
+run_result run_tool(const std::string& program, const std::vector<std::string>& args,
+                    const run_options& options) {
+  tool_process process(program, args, options);
+  return process.finish();
+}

@@ -1,0 +1,49 @@
+// Runs a built executable as a child process, as a user would from a shell,
+// and collects its exit status and both output streams.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct run_options {
+  std::string cwd;
+  std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; 0: none
+  std::uint64_t address_space_limit = 0;  // RLIMIT_AS in bytes; 0: none
+  std::vector<std::string> environment;   // NAME=value pairs added to the inherited ones
+  bool remove_cwd = false;                // remove the (empty) working directory once in it
+  bool stdin_pipe = false;                // standard input from a pipe the test writes
+};
+
+struct run_result {
+  int status = -1;  // the exit status as a shell sees it; 128 + signal when killed
+  std::string out;
+  std::string err;
+};
+
+class tool_process {
+ public:
+  tool_process(const std::string& program, const std::vector<std::string>& args,
+               const run_options& options);
+  ~tool_process();
+  tool_process(const tool_process&) = delete;
+  tool_process& operator=(const tool_process&) = delete;
+
+  void write_stdin(const std::string& bytes);
+  void close_stdin();
+  // Waits until the child has taken everything written so far and sits in a
+  // read of its standard input; false if that cannot be seen here.
+  bool wait_until_reading_stdin();
+  run_result finish();
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+run_result run_tool(const std::string& program, const std::vector<std::string>& args,
+                    const run_options& options);
