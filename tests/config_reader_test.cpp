@@ -95,7 +95,7 @@ TEST(ConfigReader, MeasuresEachNamedFileWhenItsLineIsRead) {
 
 TEST(ConfigReader, StopsAtTheFirstErrorWithItsLine) {
   memory_disk files = disk_with_inputs();
-  const read_result r = read_text(files, "TITLE: T\nTAPEIMG: a\nBAD\nTAPEIMG: missing\n");
+  const read_result r = read_text(files, "TITLE: T\nTAPEIMG: a\nXYZ\nTAPEIMG: missing\n");
   EXPECT_EQ(r.stopped.kind, failure_kind::illegal_identifier);
   EXPECT_EQ(r.stopped.line, 3);
   EXPECT_EQ(r.context->line_number, 3);

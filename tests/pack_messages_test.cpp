@@ -112,7 +112,7 @@ const std::vector<refusal> refusals = {
      "2: Cannot find 'nothing'\n"},
     {"TextAfterNulIsIgnored", std::string("CORE: nothing\0core.bin\n", 23),
      "1: Cannot find 'nothing'\n"},
-    {"LineStartingWithNulIsBlank", std::string("\0FOO\nBAR\n", 9), "2: Illegal identifier\n"},
+    {"LineStartingWithNulIsBlank", std::string("\0FOO\nXYZ\n", 9), "2: Illegal identifier\n"},
 };
 
 void PrintTo(const refusal& r, std::ostream* out) { *out << r.name; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "config/key_names.h"
 #include "config/line_text.h"
 
 namespace {
@@ -73,6 +74,22 @@ failure read_tape(char* rest, run_context& context, disk& files) {
   return {};
 }
 
+// A, B, L, R and START: which key of the computer the button stands for in
+// the current title. A later line for the same button replaces the earlier.
+template <key_slot slot>
+failure read_button(char* rest, run_context& context, disk&) {
+  title_catalogue& catalogue = context.catalogue;
+  if (catalogue.current < 0) return at_line(failure_kind::title_first, context);
+  const char* value = get_value(rest);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  const key_name* key = find_key(value);
+  if (key == nullptr) return at_line(failure_kind::unknown_key, context, value);
+  title_record& title = catalogue.records[catalogue.current];
+  title.key_row[slot] = key->row;
+  title.key_mask[slot] = key->mask;
+  return {};
+}
+
 struct keyword {
   const char* word;
   failure (*read)(char* rest, run_context& context, disk& files);
@@ -84,6 +101,12 @@ constexpr keyword keywords[] = {
     {"IPLROM", read_ipl_rom},
     {"TITLE", read_title},
     {"TAPEIMG", read_tape},
+    // One letter takes any line that begins with it: RUN: is an R line.
+    {"A", read_button<slot_a>},
+    {"B", read_button<slot_b>},
+    {"L", read_button<slot_l>},
+    {"R", read_button<slot_r>},
+    {"START", read_button<slot_start>},
 };
 
 failure read_line(char* line, run_context& context, disk& files) {

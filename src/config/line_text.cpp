@@ -11,10 +11,22 @@ const char* skip_space(const char* text) {
   return text;
 }
 
+namespace {
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 bool matches_keyword(const char* line, const char* keyword) {
   for (; *keyword != '\0'; ++line, ++keyword) {
-    const char c = (*line >= 'a' && *line <= 'z') ? static_cast<char>(*line - 'a' + 'A') : *line;
-    if (c != *keyword) return false;  // also stops at the end of a shorter line
+    if (to_upper(*line) != *keyword) return false;  // also stops at the end of a shorter line
+  }
+  return true;
+}
+
+bool same_text_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' || *b != '\0'; ++a, ++b) {
+    if (to_upper(*a) != to_upper(*b)) return false;
   }
   return true;
 }

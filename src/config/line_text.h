@@ -12,6 +12,10 @@ const char* skip_space(const char* text);
 // compared over the keyword's length without regard to letter case.
 bool matches_keyword(const char* line, const char* keyword);
 
+// Whether two texts are equal over their whole length, ASCII letters
+// compared without regard to case.
+bool same_text_ignoring_case(const char* a, const char* b);
+
 // Given the line from the byte just after a keyword: the value after the
 // colon with surrounding whitespace cut off (the end is cut in place), or
 // null when there is no colon or nothing after it.
