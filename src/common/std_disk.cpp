@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::size_t output_buffer_size = 64 * 1024;
+
 class file_lines : public line_source {
  public:
   explicit file_lines(std::FILE* file) : file_(file) {}
@@ -83,20 +85,25 @@ std::unique_ptr<line_source> std_disk::open_lines(const char* path) {
 }
 
 std::uint64_t std_disk::file_size(const char* path) {
+  // One stat: the size of a regular file, and an error for anything else (a
+  // directory, a FIFO, a device), which is thus never opened: opening a FIFO
+  // or a device could wait for ever, never end, or have effects of its own.
   std::error_code error;
-  // Only regular files count: a directory cannot be copied, and opening a FIFO
-  // or a device could wait for ever or never end.
-  if (!fs::is_regular_file(fs::status(path, error)) || error) return 0;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error || size == 0) return 0;
+  // Whether it can be opened for reading is known only by opening it.
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return 0;
   std::fclose(file);
-  const std::uintmax_t size = fs::file_size(path, error);
-  return error ? 0 : size;
+  return size;
 }
 
 read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return read_status::cannot_read;
+  // Unbuffered: the bytes go straight into the caller's buffer, not through a
+  // second one of the stream's own.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   read_status status = read_status::ok;
   if (std::fread(buffer, 1, size, file) != size) {
     status = std::ferror(file) ? read_status::cannot_read : read_status::changed;
@@ -120,6 +127,8 @@ std::unique_ptr<output_file> std_disk::create_output(const char* path) {
     // "x" refuses a name that exists, so nothing of anyone else's is overwritten
     // or followed through a link; the file gets the usual new-file permissions.
     if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) {
+      // Room for many small tapes per write; a large block bypasses it.
+      std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
       return std::make_unique<temporary_output>(file, std::move(temporary), path);
     }
   }

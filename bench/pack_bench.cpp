@@ -1,0 +1,179 @@
+// The packer's benchmark: for each workload, the median wall time of the
+// packer, of the floor program and of cat over the same files, the packer's
+// ratio to each, and its peak resident memory. It prints figures and never
+// fails on time. Usage: quentaro-bench QUENTARO-PACK QUENTARO-FLOOR [ROUNDS]
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct workload {
+  std::string name;
+  int titles;
+  int tapes_per_title;
+  std::size_t tape_size;
+};
+
+const std::size_t KiB = 1024;
+const std::size_t MiB = 1024 * KiB;
+
+const workload workloads[] = {
+    {"16 x 16 tapes of 1 MiB", 16, 16, 1 * MiB},
+    {"16 x 16 tapes of 1 KiB", 16, 16, 1 * KiB},
+    {"1 x 1 tape of 30 MiB", 1, 1, 30 * MiB},
+};
+
+void write_file(const fs::path& path, std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned state = seed;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+}
+
+// Makes the inputs and the configuration; returns the inputs in image order.
+std::vector<std::string> make_workload(const fs::path& dir, const workload& w) {
+  fs::create_directories(dir);
+  std::vector<std::string> inputs = {"core.bin", "ipl.rom"};
+  write_file(dir / "core.bin", 256 * KiB, 1);
+  write_file(dir / "ipl.rom", 4 * KiB, 2);
+  std::ofstream config(dir / "QUENTARO.CFG");
+  config << "CORE: core.bin\nIPLROM: ipl.rom\n";
+  for (int k = 0; k < w.titles; ++k) {
+    config << "TITLE: Title " << k << "\nA: SPACE\n";
+    for (int i = 0; i < w.tapes_per_title; ++i) {
+      const std::string name = "tape-" + std::to_string(k) + "-" + std::to_string(i);
+      write_file(dir / name, w.tape_size, 100 + k * 16 + i);
+      config << "TAPEIMG: " << name << "\n";
+      inputs.push_back(name);
+    }
+  }
+  return inputs;
+}
+
+struct sample {
+  double seconds;
+  long max_rss_kib;
+};
+
+sample run(const fs::path& dir, const std::vector<std::string>& argv, const char* stdout_path) {
+  sync();  // start every run with the same, clean page cache state
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (stdout_path != nullptr) {
+      const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed with status %d\n", argv[0].c_str(), status);
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
+
+double quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const double at = q * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+double median(const std::vector<double>& values) { return quantile(values, 0.5); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s QUENTARO-PACK QUENTARO-FLOOR [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  const std::string pack = fs::absolute(argv[1]).string();
+  const std::string floor = fs::absolute(argv[2]).string();
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+
+  std::string root_name = (fs::temp_directory_path() / "quentaro-bench-XXXXXX").string();
+  if (mkdtemp(root_name.data()) == nullptr) return 1;
+  const fs::path root = root_name;
+
+  std::printf("In %s: %d rounds after a warm-up, interleaved; median wall times.\n"
+              "/floor and /cat: the packer's median over theirs; round quartiles: of the\n"
+              "packer's time over the floor's within each round. Peak: the packer's\n"
+              "resident memory; limit: the largest input plus 4 MiB.\n\n",
+              root.c_str(), rounds);
+  std::printf("%-24s %10s %10s %10s %9s %15s %9s %10s %10s\n", "workload", "packer ms",
+              "floor ms", "cat ms", "/floor", "round quartiles", "/cat", "peak KiB", "limit KiB");
+  int n = 0;
+  for (const workload& w : workloads) {
+    const fs::path dir = root / std::to_string(n++);
+    const std::vector<std::string> inputs = make_workload(dir, w);
+    std::vector<std::string> floor_argv = {floor, "floor.out"};
+    std::vector<std::string> cat_argv = {"cat"};
+    for (const std::string& input : inputs) {
+      floor_argv.push_back(input);
+      cat_argv.push_back(input);
+    }
+    // Runs interleaved, the order turning each round so that none of the
+    // three always follows the same one; round 0 is the warm-up.
+    std::vector<double> times[3];
+    long peak = 0;
+    for (int round = 0; round <= rounds; ++round) {
+      for (int turn = 0; turn < 3; ++turn) {
+        const int which = (round + turn) % 3;
+        sample result{};
+        if (which == 0) result = run(dir, {pack}, nullptr);
+        if (which == 1) result = run(dir, floor_argv, nullptr);
+        if (which == 2) result = run(dir, cat_argv, "cat.out");
+        if (round == 0) continue;
+        times[which].push_back(result.seconds);
+        if (which == 0) peak = std::max(peak, result.max_rss_kib);
+      }
+    }
+    const std::vector<double>& packer_times = times[0];
+    const std::vector<double>& floor_times = times[1];
+    const std::vector<double>& cat_times = times[2];
+    std::vector<double> round_ratios;
+    for (std::size_t i = 0; i < packer_times.size(); ++i) {
+      round_ratios.push_back(packer_times[i] / floor_times[i]);
+    }
+    const double tp = median(packer_times);
+    const double tf = median(floor_times);
+    const double tc = median(cat_times);
+    const long limit = static_cast<long>((std::max(256 * KiB, w.tape_size) + 4 * MiB) / KiB);
+    std::printf("%-24s %10.2f %10.2f %10.2f %9.3f %7.3f-%-7.3f %9.3f %10ld %10ld\n",
+                w.name.c_str(), tp * 1e3, tf * 1e3, tc * 1e3, tp / tf, quantile(round_ratios, 0.25),
+                quantile(round_ratios, 0.75), tp / tc, peak, limit);
+    std::fflush(stdout);
+    fs::remove_all(dir);
+  }
+  fs::remove_all(root);
+  return 0;
+}
