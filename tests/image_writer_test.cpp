@@ -22,6 +22,11 @@ const std::string t1 = pattern(100, 3);
 const std::string t2 = pattern(50, 4);
 const std::string t3 = pattern(30, 5);
 
+failure pack_cfg(memory_disk& files) {
+  auto context = std::make_unique<run_context>();
+  return pack("cfg", files, *context);
+}
+
 memory_disk two_titles() {
   memory_disk files;
   files.files = {{"cfg", "CORE: core\nIPLROM: rom\nTITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\n"
@@ -32,7 +37,7 @@ memory_disk two_titles() {
 
 TEST(ImageWriter, LaysOutCoreRomDirectoryAndTapes) {
   memory_disk files = two_titles();
-  ASSERT_FALSE(pack("cfg", files));
+  ASSERT_FALSE(pack_cfg(files));
   ASSERT_TRUE(files.committed);
   EXPECT_EQ(files.image, layout_image(core, rom, {{"A", {t1, t2}}, {"B", {t3}}}));
   EXPECT_EQ(files.outputs_open, 0u);
@@ -74,7 +79,7 @@ TEST(ImageWriter, EveryFailedWriteDiscardsTheImage) {
   for (std::size_t limit = 0; limit < size; ++limit) {
     memory_disk files = two_titles();
     files.write_limit = limit;
-    EXPECT_EQ(pack("cfg", files).kind, failure_kind::cannot_write_output) << limit;
+    EXPECT_EQ(pack_cfg(files).kind, failure_kind::cannot_write_output) << limit;
     EXPECT_FALSE(files.committed);
     EXPECT_EQ(files.outputs_open, 0u);
   }
@@ -83,7 +88,7 @@ TEST(ImageWriter, EveryFailedWriteDiscardsTheImage) {
 TEST(ImageWriter, OutputThatCannotBeCreated) {
   memory_disk files = two_titles();
   files.refuse_create = true;
-  EXPECT_EQ(format_message(pack("cfg", files)), "Cannot create an output file\n");
+  EXPECT_EQ(format_message(pack_cfg(files)), "Cannot create an output file\n");
 }
 
 TEST(ImageWriter, InputsThatChangeBeforeTheirCopy) {
@@ -108,7 +113,7 @@ TEST(ImageWriter, InputsThatChangeBeforeTheirCopy) {
     files.before_read = [&](const std::string& path) {
       if (path == c.path) c.change(files, path);
     };
-    EXPECT_EQ(format_message(pack("cfg", files)), c.message);
+    EXPECT_EQ(format_message(pack_cfg(files)), c.message);
     EXPECT_FALSE(files.committed);
     EXPECT_EQ(files.outputs_open, 0u);
   }
@@ -117,7 +122,7 @@ TEST(ImageWriter, InputsThatChangeBeforeTheirCopy) {
 TEST(ImageWriter, FileTooLargeForMemory) {
   memory_disk files = two_titles();
   files.declared_sizes["core"] = std::uint64_t{1} << 62;
-  EXPECT_EQ(format_message(pack("cfg", files)), "Not enough memory to copy 'core'\n");
+  EXPECT_EQ(format_message(pack_cfg(files)), "Not enough memory to copy 'core'\n");
   EXPECT_FALSE(files.committed);
 }
 

@@ -27,15 +27,18 @@ failure check_complete(run_context& context) {
 
 }  // namespace
 
-failure pack(const char* config_path, disk& files) {
-  // About 70 KiB of fixed tables: kept off the stack.
-  auto context = std::make_unique<run_context>();
-  if (failure f = read_all(config_path, *context, files)) return f;
-  if (failure f = check_complete(*context)) return f;
+failure read_and_check(const char* config_path, disk& files, run_context& context) {
+  if (failure f = read_all(config_path, context, files)) return f;
+  if (failure f = check_complete(context)) return f;
   // The default core has no line of its own, so it is measured here; a
   // configured one is measured again.
-  context->core_size = files.file_size(context->core_path);
-  if (context->core_size == 0) return {failure_kind::core_not_found, 0, context->core_path};
-  if (context->ipl_rom_path[0] == '\0') return {failure_kind::no_ipl_rom};
-  return write_image(*context, context->catalogue.title_count(), files);
+  context.core_size = files.file_size(context.core_path);
+  if (context.core_size == 0) return {failure_kind::core_not_found, 0, context.core_path};
+  if (context.ipl_rom_path[0] == '\0') return {failure_kind::no_ipl_rom};
+  return {};
+}
+
+failure pack(const char* config_path, disk& files, run_context& context) {
+  if (failure f = read_and_check(config_path, files, context)) return f;
+  return write_image(context, context.catalogue.title_count(), files);
 }

@@ -4,5 +4,11 @@
 
 #include "common/disk.h"
 #include "common/failure.h"
+#include "driver/run_context.h"
 
-failure pack(const char* config_path, disk& files);
+// Reads the configuration into `context`, which starts as a fresh
+// run_context, and checks that it is complete: everything before the image.
+failure read_and_check(const char* config_path, disk& files, run_context& context);
+
+// read_and_check, then the image.
+failure pack(const char* config_path, disk& files, run_context& context);

@@ -1,0 +1,34 @@
+// A disk made from a fuzzer's input alone: the configuration is the input,
+// and every other path has a size computed from its own bytes, so that a
+// run never depends on what exists on disk and never writes a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/disk.h"
+
+// Paths beginning with '!' are missing, those beginning with '~' are huge
+// (past what a title's tapes may add up to, or close to it), and any other
+// path is a file of 1 to 4096 bytes. Two huge tapes overflow the tape total.
+std::uint64_t fuzz_file_size(const char* path);
+
+class fuzz_disk : public disk {
+ public:
+  explicit fuzz_disk(std::string config) : config_(std::move(config)) {}
+
+  static constexpr std::size_t kept_bytes = 1 << 20;
+  std::string image;  // the committed image's first kept_bytes
+  std::uint64_t image_size = 0;
+  bool committed = false;
+
+  std::unique_ptr<line_source> open_lines(const char* path) override;
+  std::uint64_t file_size(const char* path) override { return fuzz_file_size(path); }
+  read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
+  std::unique_ptr<output_file> create_output(const char* path) override;
+
+ private:
+  std::string config_;
+};

@@ -1,0 +1,32 @@
+// Replays every committed fuzz input through its target's own checks, in the
+// ordinary suite: seeds, and each input that once broke a rule, stay tests.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+TEST(FuzzCorpus, ConfigReaderInputsKeepTheRules) {
+  const std::filesystem::path corpus = std::filesystem::path(QUENTARO_SOURCE_DIR) / "fuzz" /
+                                       "corpus" / "config_reader";
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A broken rule aborts the process, which fails the test.
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                     bytes.size()),
+              0);
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
