@@ -15,6 +15,7 @@
 #include "image/image_writer.h"
 #include "driver/run_context.h"
 #include "fuzz_disk.h"
+#include "fuzz_targets.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void check_image(const run_context& c, const fuzz_disk& files) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int fuzz_config_reader(const std::uint8_t* data, std::size_t size) {
   const std::string config(reinterpret_cast<const char*>(data), size);
   fuzz_disk files(config);
   const auto context = std::make_unique<run_context>();
@@ -158,3 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (written) check_image(*context, files);
   return 0;
 }
+
+#ifndef QUENTARO_FUZZ_NO_MAIN
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz_config_reader(data, size);
+}
+#endif

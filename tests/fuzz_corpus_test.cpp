@@ -8,25 +8,31 @@
 
 #include <gtest/gtest.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "fuzz_targets.h"
 
 namespace {
 
-TEST(FuzzCorpus, ConfigReaderInputsKeepTheRules) {
-  const std::filesystem::path corpus = std::filesystem::path(QUENTARO_SOURCE_DIR) / "fuzz" /
-                                       "corpus" / "config_reader";
+void replay(const char* target, int (*check)(const std::uint8_t*, std::size_t)) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(QUENTARO_SOURCE_DIR) / "fuzz" / "corpus" / target;
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // A broken rule aborts the process, which fails the test.
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                     bytes.size()),
-              0);
+    EXPECT_EQ(check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
     ++replayed;
   }
   EXPECT_GT(replayed, 0);
+}
+
+TEST(FuzzCorpus, ConfigReaderInputsKeepTheRules) {
+  replay("config_reader", fuzz_config_reader);
+}
+
+TEST(FuzzCorpus, DirectoryFinderInputsKeepTheRules) {
+  replay("directory_finder", fuzz_directory_finder);
 }
 
 }  // namespace

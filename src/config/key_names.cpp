@@ -38,3 +38,10 @@ const key_name* find_key(const char* name) {
   }
   return nullptr;
 }
+
+const key_name* key_at(std::int32_t row, std::int32_t mask) {
+  for (const key_name& key : key_names) {
+    if (key.row == row && key.mask == mask) return &key;
+  }
+  return nullptr;
+}

@@ -33,3 +33,14 @@ void encode_end_entry(int title_count, std::int32_t tape_total,
   std::memset(entry, 0, entry_size);
   put_u32_le(entry + entry_offset_at, directory_offset(title_count, tape_total));
 }
+
+std::uint32_t entry_offset(const std::uint8_t* entry) {
+  const std::uint8_t* at = entry + entry_offset_at;
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot) {
+  const std::uint8_t* at = entry + entry_keys_at + 2 * slot;
+  return {at[0], at[1]};
+}

@@ -21,3 +21,16 @@ void encode_entry(const title_record& title, int title_count, std::uint8_t (&ent
 // All zero but the data offset, which points just past the last tape image.
 void encode_end_entry(int title_count, std::int32_t tape_total,
                       std::uint8_t (&entry)[entry_size]);
+
+// The data offset of an entry as it stands in the image.
+std::uint32_t entry_offset(const std::uint8_t* entry);
+
+// A key slot as it stands in an entry; unassigned is row 0 with mask 0.
+struct key_slot_bytes {
+  std::uint8_t mask;
+  std::uint8_t row_byte;
+
+  bool unassigned() const { return mask == 0 && row_byte == key_row_base; }
+};
+
+key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot);

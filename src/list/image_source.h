@@ -1,0 +1,40 @@
+// Where the lister reads an image from: random access to its bytes. The file
+// one reads a little at a time, so that an image of any size is safe to scan.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+
+class image_source {
+ public:
+  virtual ~image_source() = default;
+  virtual std::uint64_t size() const = 0;
+  // Reads `count` bytes at `offset`, all within the image; false on a read error.
+  virtual bool read(std::uint64_t offset, void* bytes, std::size_t count) = 0;
+};
+
+class memory_image : public image_source {
+ public:
+  memory_image(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+};
+
+class file_image : public image_source {
+ public:
+  enum class open_status { ok, not_found, empty };
+
+  // A regular file only: a FIFO or a device has no size to scan back from.
+  open_status open(const char* path);
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
+
+ private:
+  std::ifstream file_;
+  std::uint64_t size_ = 0;
+};

@@ -1,0 +1,96 @@
+// quentaro-list: prints the title directory of a packed image, found by its
+// structure: titles, their tape data and where it sits, and their buttons.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "list/directory_finder.h"
+#include "list/image_source.h"
+#include "list/listing.h"
+
+namespace {
+
+constexpr char usage[] = "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
+constexpr char help[] =
+    "Usage: quentaro-list [--at BYTES] [IMAGE]\n"
+    "Lists the titles of a cartridge image packed by quentaro-pack: each title's\n"
+    "name, how many bytes of tape data it has and where they begin (counted from\n"
+    "the directory), and which key each button stands for.\n"
+    "\n"
+    "  IMAGE       the image; QUENTARO.GBA by default\n"
+    "  --at BYTES  the directory begins at this byte of the image, instead of\n"
+    "              where the search finds it\n"
+    "  -h, --help  this text\n";
+
+int fail(const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return -1;
+}
+
+bool parse_position(const std::string& text, std::uint64_t& position) {
+  if (text.empty() || text.size() > 19) return false;  // 19 digits always fit
+  position = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    position = position * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = "QUENTARO.GBA";
+  bool have_path = false;
+  bool have_position = false;
+  std::uint64_t position = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(help, stdout);
+      return 0;
+    }
+    if (arg == "--at") {
+      if (have_position || i + 1 >= argc || !parse_position(argv[i + 1], position)) {
+        return fail(usage);
+      }
+      have_position = true;
+      ++i;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return fail(usage);
+    } else if (have_path) {
+      return fail(usage);
+    } else {
+      path = arg;
+      have_path = true;
+    }
+  }
+
+  file_image image;
+  switch (image.open(path.c_str())) {
+    case file_image::open_status::ok:
+      break;
+    case file_image::open_status::not_found:
+      return fail("Image file '" + path + "' was not found\n");
+    case file_image::open_status::empty:
+      return fail("Image file '" + path + "' is empty\n");
+  }
+  found_directory directory;
+  const find_status status =
+      have_position ? directory_at(image, position, directory) : find_directory(image, directory);
+  switch (status) {
+    case find_status::found:
+      break;
+    case find_status::read_error:
+      return fail("Cannot read '" + path + "'\n");
+    case find_status::not_found:
+      if (have_position) {
+        return fail("No title directory at byte " + std::to_string(position) + " of '" + path +
+                    "'\n");
+      }
+      return fail("No title directory found in '" + path + "'\n");
+  }
+  const std::string listing = format_listing(path, directory, image.size());
+  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : -1;
+}

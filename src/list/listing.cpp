@@ -1,0 +1,67 @@
+#include "list/listing.h"
+
+#include "config/key_names.h"
+
+namespace {
+
+const char* const button_names[] = {"A", "B", "L", "R", "START"};
+
+std::string count_of(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string buttons(const std::uint8_t* entry) {
+  std::string text;
+  for (int slot = 0; slot < slot_spare; ++slot) {
+    const key_slot_bytes bytes = entry_key_slot(entry, slot);
+    if (bytes.unassigned()) continue;
+    const key_name* key = key_at(bytes.row_byte - key_row_base, bytes.mask);
+    text += std::string(" ") + button_names[slot] + "=" + (key != nullptr ? key->name : "?");
+  }
+  return text.empty() ? text : ":" + text;
+}
+
+}  // namespace
+
+std::string quote_name(const std::uint8_t* name) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text = "\"";
+  for (std::size_t i = 0; i < name_length && name[i] != 0; ++i) {
+    const std::uint8_t c = name[i];
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+    } else {
+      text += "\\x";
+      text += hex[c >> 4];
+      text += hex[c & 0xF];
+    }
+  }
+  return text + "\"";
+}
+
+std::string format_listing(const std::string& image_name, const found_directory& directory,
+                           std::uint64_t image_size) {
+  const int n = directory.title_count;
+  const std::uint32_t first = entry_offset(directory.entries[0]);
+  const std::uint32_t end = entry_offset(directory.entries[n]);
+  std::string text = image_name + ": " + count_of(static_cast<std::uint64_t>(n), "title", "titles") +
+                     ", directory at byte " + std::to_string(directory.at) + ", " +
+                     count_of(end - first, "byte", "bytes") + " of tape data, image " +
+                     count_of(image_size, "byte", "bytes") + "\n";
+  for (int k = 0; k < n; ++k) {
+    const std::uint8_t* entry = directory.entries[k];
+    const std::uint32_t offset = entry_offset(entry);
+    const std::uint32_t next = entry_offset(directory.entries[k + 1]);
+    text += std::to_string(k + 1) + " " + quote_name(entry) + " " +
+            count_of(next - offset, "byte", "bytes") + " at " + std::to_string(offset) +
+            buttons(entry) + "\n";
+  }
+  if (image_size > cartridge_space) {
+    text += image_name + ": the image is larger than the console's 32 MiB (" +
+            std::to_string(cartridge_space) + " bytes) of cartridge space\n";
+  }
+  return text;
+}
