@@ -1,0 +1,220 @@
+// quentaro-list end to end: images packed by quentaro-pack and listed back,
+// and every way an image can fail to be listed.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/layout_image.h"
+#include "support/tool_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string list_program = QUENTARO_LIST;
+
+run_result list_in(const workspace& ws, const std::vector<std::string>& args = {}) {
+  run_options options;
+  options.cwd = ws.dir();
+  return run_tool(list_program, args, options);
+}
+
+void pack_ok(const workspace& ws, const std::string& config) {
+  ws.write("QUENTARO.CFG", config);
+  const run_result run = pack_in(ws);
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
+void expect_listing(const workspace& ws, const std::vector<std::string>& args,
+                    const std::string& expected) {
+  const run_result run = list_in(ws, args);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
+}
+
+TEST(ListRoundTrip, TheBundledDemo) {
+  workspace ws;
+  const run_result made = run_tool(CMAKE_COMMAND, {"-DOUT=" + ws.dir(), "-P",
+                                                   QUENTARO_SOURCE_DIR "/examples/demo/make_inputs.cmake"},
+                                   {});
+  ASSERT_EQ(made.status, 0) << made.err;
+  fs::copy_file(QUENTARO_SOURCE_DIR "/examples/demo/QUENTARO.CFG", ws.path("QUENTARO.CFG"));
+  ASSERT_EQ(pack_in(ws).status, 0);
+  // Core 528 and ROM 256 bytes; tapes of 190 and 152, 300, and 260 bytes.
+  expect_listing(ws, {},
+                 "QUENTARO.GBA: 3 titles, directory at byte 784, 902 bytes of tape data, image 1814 bytes\n"
+                 "1 \"Star Runner\" 342 bytes at 128: A=SPACE B=SHIFT START=CR\n"
+                 "2 \"Maze Walk\" 300 bytes at 470: L=Z R=X\n"
+                 "3 \"Typing Tutor\" 260 bytes at 770\n");
+}
+
+TEST(ListRoundTrip, SizesOffsetsNamesAndButtons) {
+  workspace ws;
+  const standard_inputs in;  // core 300, ROM 100, tapes of 100, 50 and 30 bytes
+  in.write_to(ws);
+  pack_ok(ws, core_and_rom +
+                  "TITLE: Demo\nTAPEIMG: t1\nTAPEIMG: t2\nA: SPACE\nSTART: F1\n"
+                  "TITLE: Game Two\nTAPEIMG: t3\n"
+                  "TITLE: Exactly16Letters\nTAPEIMG: t3\nR: :\nB: shift\nL: kana\nA: /\nSTART: f5\n"
+                  "TITLE: Say \"hi\" \\ there, you\nTAPEIMG: t1\n"
+                  "TITLE: Caf\xC3\xA9 \x01\x7F!\nTAPEIMG: t2\n");
+  expect_listing(ws, {"QUENTARO.GBA"},
+                 "QUENTARO.GBA: 5 titles, directory at byte 400, 360 bytes of tape data, image 952 bytes\n"
+                 "1 \"Demo\" 150 bytes at 192: A=SPACE START=F1\n"
+                 "2 \"Game Two\" 30 bytes at 342\n"
+                 "3 \"Exactly16Letters\" 30 bytes at 372: A=/ B=SHIFT L=KANA R=: START=F5\n"
+                 "4 \"Say \\\"hi\\\" \\\\ there\" 100 bytes at 402\n"
+                 "5 \"Caf\\xc3\\xa9 \\x01\\x7f!\" 50 bytes at 502\n");
+}
+
+TEST(ListRoundTrip, OneTitleOfOneByte) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  ws.write("one", "x");
+  pack_ok(ws, core_and_rom + "TITLE: Tiny\nTAPEIMG: one\n");
+  expect_listing(ws, {},
+                 "QUENTARO.GBA: 1 title, directory at byte 400, 1 byte of tape data, image 465 bytes\n"
+                 "1 \"Tiny\" 1 byte at 64\n");
+}
+
+TEST(ListRoundTrip, SixteenTitles) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  std::string config = core_and_rom;
+  std::string expected = "QUENTARO.GBA: 16 titles, directory at byte 400, 480 bytes of tape data, "
+                         "image 1424 bytes\n";
+  for (int k = 1; k <= 16; ++k) {
+    config += "TITLE: Title " + std::to_string(k) + "\nTAPEIMG: t3\nB: " + std::to_string(k % 10) + "\n";
+    expected += std::to_string(k) + " \"Title " + std::to_string(k) + "\" 30 bytes at " +
+                std::to_string(544 + 30 * (k - 1)) + ": B=" + std::to_string(k % 10) + "\n";
+  }
+  pack_ok(ws, config);
+  expect_listing(ws, {}, expected);
+}
+
+TEST(ListRoundTrip, LookAlikeDirectoryInTheCore) {
+  // The core carries bytes that pass for a directory of one title; the real
+  // directory comes later, and the last one wins. --at can still show the other.
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  const std::size_t fake_at = 100;
+  const std::size_t core_size = 300;
+  const std::size_t image_size = core_size + in.rom.size() + 64 + in.t3.size();
+  std::string core = pattern(core_size, 11);
+  std::string fake = std::string("Fake", 4) + std::string(12, '\0') + le32(64);
+  for (int slot = 0; slot < 6; ++slot) fake += std::string("\x00\xF0", 2);
+  fake += std::string(16, '\0') + le32(static_cast<std::uint32_t>(image_size - fake_at)) +
+          std::string(12, '\0');
+  core.replace(fake_at, fake.size(), fake);
+  ws.write("core.bin", core);
+  pack_ok(ws, core_and_rom + "TITLE: Real\nTAPEIMG: t3\n");
+
+  expect_listing(ws, {},
+                 "QUENTARO.GBA: 1 title, directory at byte 400, 30 bytes of tape data, image 494 bytes\n"
+                 "1 \"Real\" 30 bytes at 64\n");
+  expect_listing(ws, {"--at", "100"},
+                 "QUENTARO.GBA: 1 title, directory at byte 100, 330 bytes of tape data, image 494 bytes\n"
+                 "1 \"Fake\" 330 bytes at 64\n");
+  expect_listing(ws, {"--at", "400", "QUENTARO.GBA"},
+                 "QUENTARO.GBA: 1 title, directory at byte 400, 30 bytes of tape data, image 494 bytes\n"
+                 "1 \"Real\" 30 bytes at 64\n");
+}
+
+TEST(ListRoundTrip, LargerThanTheCartridgeSpace) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  ws.write("big.core", "");
+  fs::resize_file(ws.path("big.core"), 33 << 20);
+  pack_ok(ws, "CORE: big.core\nIPLROM: ipl.rom\nTITLE: Big\nTAPEIMG: t3\n");
+  expect_listing(ws, {},
+                 "QUENTARO.GBA: 1 title, directory at byte 34603108, 30 bytes of tape data, image 34603202 bytes\n"
+                 "1 \"Big\" 30 bytes at 64\n"
+                 "QUENTARO.GBA: the image is larger than the console's 32 MiB (33554432 bytes) of cartridge space\n");
+}
+
+struct list_refusal {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;
+};
+
+void PrintTo(const list_refusal& r, std::ostream* out) { *out << r.name; }
+
+const std::string usage = "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
+
+const std::vector<list_refusal> list_refusals = {
+    {"NoDefaultImage", {}, "Image file 'QUENTARO.GBA' was not found\n"},
+    {"MissingImage", {"gone.gba"}, "Image file 'gone.gba' was not found\n"},
+    {"DirectoryAsImage", {"a directory"}, "Image file 'a directory' was not found\n"},
+    {"FifoAsImage", {"a fifo"}, "Image file 'a fifo' was not found\n"},
+    {"DeviceAsImage", {"/dev/zero"}, "Image file '/dev/zero' was not found\n"},
+    {"EmptyImage", {"empty.gba"}, "Image file 'empty.gba' is empty\n"},
+    {"SixtyThreeBytes", {"63.gba"}, "No title directory found in '63.gba'\n"},
+    {"RandomBytes", {"random.gba"}, "No title directory found in 'random.gba'\n"},
+    {"TruncatedImage", {"truncated.gba"}, "No title directory found in 'truncated.gba'\n"},
+    {"ImageWithAByteMore", {"longer.gba"}, "No title directory found in 'longer.gba'\n"},
+    {"SparseFourGibibytes", {"sparse.gba"}, "No title directory found in 'sparse.gba'\n"},
+    {"AtAPositionWithoutOne", {"--at", "399", "good.gba"},
+     "No title directory at byte 399 of 'good.gba'\n"},
+    {"AtThePositionAfter", {"good.gba", "--at", "401"}, "No title directory at byte 401 of 'good.gba'\n"},
+    {"AtPastTheEnd", {"--at", "18446744073709551615", "good.gba"}, usage},
+    {"AtFarPastTheEnd", {"--at", "9999999999999999999", "good.gba"},
+     "No title directory at byte 9999999999999999999 of 'good.gba'\n"},
+    {"AtWithoutNumber", {"--at"}, usage},
+    {"AtNotANumber", {"--at", "12x", "good.gba"}, usage},
+    {"AtNegative", {"--at", "-1", "good.gba"}, usage},
+    {"AtTwice", {"--at", "1", "--at", "2", "good.gba"}, usage},
+    {"UnknownOption", {"-v"}, usage},
+    {"TwoImages", {"good.gba", "good.gba"}, usage},
+};
+
+class ListRefuses : public testing::TestWithParam<list_refusal> {};
+
+TEST_P(ListRefuses, WithOneLineAndStatus255) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  const std::string good = ws.read("QUENTARO.GBA");
+  fs::rename(ws.path("QUENTARO.GBA"), ws.path("good.gba"));
+  fs::create_directory(ws.path("a directory"));
+  ASSERT_EQ(mkfifo(ws.path("a fifo").c_str(), 0644), 0);
+  ws.write("empty.gba", "");
+  ws.write("63.gba", good.substr(good.size() - 63));
+  ws.write("random.gba", pattern(100000, 77));
+  ws.write("truncated.gba", good.substr(0, good.size() - 1));
+  ws.write("longer.gba", good + "x");
+  ws.write("sparse.gba", "");
+  fs::resize_file(ws.path("sparse.gba"), std::uint64_t{4} << 30);
+
+  const run_result run = list_in(ws, GetParam().args);
+  EXPECT_EQ(run.err, GetParam().message);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ListRefuses, testing::ValuesIn(list_refusals),
+                         [](const testing::TestParamInfo<list_refusal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ListHelp, PrintsUsageAndSucceeds) {
+  workspace ws;
+  for (const char* flag : {"-h", "--help"}) {
+    const run_result run = list_in(ws, {flag});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+  }
+}
+
+}  // namespace
