@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,38 @@ TEST(PackOutput, ImageNameTakenByADirectory) {
   const std::vector<std::string> before = ws.entries();
   expect_refused(ws, pack_in(ws), "Cannot write the output file\n", before);
   EXPECT_EQ(ws.read("QUENTARO.GBA/keep"), "x");
+}
+
+TEST(PackOutput, ImageReachedThroughALinkIsReplacedWhereItLives) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  fs::create_directory(ws.path("cart"));
+  ws.write("cart/image.gba", "old");
+  fs::create_symlink("cart/image.gba", ws.path("QUENTARO.GBA"));
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  const std::vector<std::string> before = ws.entries();
+
+  const run_result run = pack_in(ws);
+
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(ws.path("QUENTARO.GBA")));
+  EXPECT_EQ(ws.read("cart/image.gba"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+  EXPECT_EQ(ws.entries(), before);
+  EXPECT_EQ(fs::directory_iterator(ws.path("cart"))->path().filename(), "image.gba");
+  EXPECT_EQ(std::distance(fs::directory_iterator(ws.path("cart")), fs::directory_iterator()), 1);
+}
+
+TEST(PackOutput, LinkToAnImageNotYetThereIsFollowed) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  fs::create_directory(ws.path("cart"));
+  fs::create_symlink("cart/new.gba", ws.path("QUENTARO.GBA"));
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ASSERT_EQ(pack_in(ws).status, 0);
+  EXPECT_TRUE(fs::is_symlink(ws.path("QUENTARO.GBA")));
+  EXPECT_EQ(ws.read("cart/new.gba"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
 }
 
 TEST(PackOutput, OldImageCanBeATapeOfTheNewOne) {

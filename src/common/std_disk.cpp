@@ -76,6 +76,21 @@ std::uint32_t name_seed() {
   return seed;
 }
 
+// The file that `path` names once symbolic links are followed, so that an
+// image reached through a link is replaced where it lives and the link
+// stays; a link that points nowhere yet names the file to create.
+std::string link_target(const char* path) {
+  fs::path target = path;
+  for (int depth = 0; depth < 40; ++depth) {  // a loop of links ends somewhere
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error)) || error) break;
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.string();
+}
+
 }  // namespace
 
 std::unique_ptr<line_source> std_disk::open_lines(const char* path) {
@@ -118,10 +133,11 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
 
 std::unique_ptr<output_file> std_disk::create_output(const char* path) {
   static constexpr char digits[] = "0123456789abcdef";
+  const std::string target = link_target(path);
   std::uint32_t state = name_seed();
   for (int attempt = 0; attempt < 100; ++attempt) {
     state = state * 1664525u + 1013904223u;
-    std::string temporary = std::string(path) + '.';
+    std::string temporary = target + '.';
     for (int shift = 28; shift >= 0; shift -= 4) temporary += digits[(state >> shift) & 0xF];
     temporary += ".tmp";
     // "x" refuses a name that exists, so nothing of anyone else's is overwritten
@@ -129,7 +145,7 @@ std::unique_ptr<output_file> std_disk::create_output(const char* path) {
     if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) {
       // Room for many small tapes per write; a large block bypasses it.
       std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
-      return std::make_unique<temporary_output>(file, std::move(temporary), path);
+      return std::make_unique<temporary_output>(file, std::move(temporary), target);
     }
   }
   return nullptr;

@@ -21,7 +21,7 @@ void copy_path(char (&target)[path_capacity], const char* value) {
 }
 
 failure read_file_line(char* rest, char (&path)[path_capacity], std::uint64_t& size,
-                       run_context& context, disk& files) {
+                       const run_context& context, disk& files) {
   const char* value = get_value(rest);
   if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
   copy_path(path, value);
