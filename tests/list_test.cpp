@@ -69,7 +69,22 @@ TEST(ListRoundTrip, SizesOffsetsNamesAndButtons) {
                  "2 \"Game Two\" 30 bytes at 342\n"
                  "3 \"Exactly16Letters\" 30 bytes at 372: A=/ B=SHIFT L=KANA R=: START=F5\n"
                  "4 \"Say \\\"hi\\\" \\\\ there\" 100 bytes at 402\n"
-                 "5 \"Caf\\xc3\\xa9 \\x01\\x7f!\" 50 bytes at 502\n");
+                 "5 \"Caf\\xC3\\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
+}
+
+TEST(ListRoundTrip, TheExampleOfTheManualPage) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  ws.write("core.bin", pattern(4096, 21));
+  ws.write("ipl.rom", pattern(256, 22));
+  pack_ok(ws, core_and_rom +
+                  "TITLE: Demo\nTAPEIMG: t1\nTAPEIMG: t2\nA: SPACE\nSTART: F1\n"
+                  "TITLE: Game Two\nTAPEIMG: t3\n");
+  expect_listing(ws, {},
+                 "QUENTARO.GBA: 2 titles, directory at byte 4352, 180 bytes of tape data, image 4628 bytes\n"
+                 "1 \"Demo\" 150 bytes at 96: A=SPACE START=F1\n"
+                 "2 \"Game Two\" 30 bytes at 246\n");
 }
 
 TEST(ListRoundTrip, OneTitleOfOneByte) {

@@ -15,11 +15,6 @@ constexpr std::uint64_t largest_directory = (max_titles + 1) * entry_size;
 constexpr std::uint64_t largest_end_offset = largest_directory + INT32_MAX;
 constexpr std::size_t chunk = std::size_t{1} << 20;
 
-std::uint32_t le32(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 // Entry 0's offset is the directory's own length: 64, 96, ... 544.
 int titles_for_first_offset(std::uint32_t first) {
   if (first % entry_size != 0 || first < smallest_directory || first > largest_directory) return 0;
@@ -41,7 +36,7 @@ bool is_zero(const std::uint8_t* bytes, std::size_t count) {
 bool holds_directory(const std::uint8_t* bytes, std::size_t available, std::uint64_t image_size,
                      std::uint64_t at, found_directory* found) {
   if (available < smallest_directory || at > image_size) return false;
-  const int n = titles_for_first_offset(le32(bytes + entry_offset_at));
+  const int n = titles_for_first_offset(entry_offset(bytes));
   const std::uint64_t length = (static_cast<std::uint64_t>(n) + 1) * entry_size;
   if (n == 0 || available < length) return false;
   const std::uint64_t end_offset = image_size - at;
@@ -114,7 +109,7 @@ find_status find_directory(image_source& image, found_directory& found) {
       // The quick test next: entry 0's offset must be one of 16 values.
       const std::uint8_t* offset = window.data() + i + entry_offset_at;
       if (offset[3] != 0 || offset[2] != 0 || offset[1] > 2) continue;
-      if (titles_for_first_offset(le32(offset)) == 0) continue;
+      if (titles_for_first_offset(entry_offset(window.data() + i)) == 0) continue;
       if (holds_directory(window.data() + i, count - i, size, at, &found)) return find_status::found;
     }
     top = bottom;

@@ -24,7 +24,7 @@ std::string buttons(const std::uint8_t* entry) {
 }  // namespace
 
 std::string quote_name(const std::uint8_t* name) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char hex[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (std::size_t i = 0; i < name_length && name[i] != 0; ++i) {
     const std::uint8_t c = name[i];
