@@ -222,6 +222,19 @@ INSTANTIATE_TEST_SUITE_P(Images, ListRefuses, testing::ValuesIn(list_refusals),
                            return std::string(info.param.name);
                          });
 
+TEST(ListOutput, ListingThatCannotBeWritten) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  run_options options;
+  options.cwd = ws.dir();
+  options.stdout_path = "/dev/full";
+  const run_result run = run_tool(list_program, {}, options);
+  EXPECT_EQ(run.err, "Cannot write the listing\n");
+  EXPECT_EQ(run.status, 255);
+}
+
 TEST(ListHelp, PrintsUsageAndSucceeds) {
   workspace ws;
   for (const char* flag : {"-h", "--help"}) {

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
       return fail("No title directory found in '" + path + "'\n");
   }
   const std::string listing = format_listing(path, directory, image.size());
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : -1;
+  const bool written = std::fwrite(listing.data(), 1, listing.size(), stdout) == listing.size();
+  if (!written || std::fflush(stdout) != 0) return fail("Cannot write the listing\n");
+  return 0;
 }

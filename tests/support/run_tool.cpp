@@ -28,6 +28,10 @@ void make_pipe(int (&fds)[2]) {
                         const run_options& options, int in, int out, int err) {
   if (in >= 0) dup2(in, STDIN_FILENO);
   dup2(out, STDOUT_FILENO);
+  if (!options.stdout_path.empty()) {
+    const int file = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(125);
+  }
   dup2(err, STDERR_FILENO);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
   if (options.remove_cwd && rmdir(options.cwd.c_str()) != 0) _exit(121);

@@ -15,6 +15,7 @@ struct run_options {
   std::vector<std::string> environment;   // NAME=value pairs added to the inherited ones
   bool remove_cwd = false;                // remove the (empty) working directory once in it
   bool stdin_pipe = false;                // standard input from a pipe the test writes
+  std::string stdout_path;                // standard output to this file instead of a pipe
 };
 
 struct run_result {
