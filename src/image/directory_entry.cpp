@@ -22,7 +22,7 @@ void encode_entry(const title_record& title, int title_count, std::uint8_t (&ent
   std::memcpy(entry, title.name, name_length);
   put_u32_le(entry + entry_offset_at, directory_offset(title_count, title.data_offset));
   for (int slot = 0; slot < key_slot_count; ++slot) {
-    std::uint8_t* at = entry + entry_keys_at + 2 * slot;
+    std::uint8_t* at = entry + entry_keys_at + 2 * static_cast<std::size_t>(slot);
     at[0] = static_cast<std::uint8_t>(title.key_mask[slot]);
     at[1] = static_cast<std::uint8_t>(key_row_base + title.key_row[slot]);
   }
@@ -41,6 +41,6 @@ std::uint32_t entry_offset(const std::uint8_t* entry) {
 }
 
 key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot) {
-  const std::uint8_t* at = entry + entry_keys_at + 2 * slot;
+  const std::uint8_t* at = entry + entry_keys_at + 2 * static_cast<std::size_t>(slot);
   return {at[0], at[1]};
 }

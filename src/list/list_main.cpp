@@ -56,10 +56,8 @@ int main(int argc, char** argv) {
       }
       have_position = true;
       ++i;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return fail(usage);
-    } else if (have_path) {
-      return fail(usage);
+    } else if ((arg.size() > 1 && arg[0] == '-') || have_path) {
+      return fail(usage);  // an unknown option, or a second image
     } else {
       path = arg;
       have_path = true;
