@@ -124,13 +124,14 @@ int main(int argc, char** argv) {
   if (mkdtemp(root_name.data()) == nullptr) return 1;
   const fs::path root = root_name;
 
-  std::printf("In %s: %d rounds after a warm-up, interleaved; median wall times.\n"
-              "/floor and /cat: the packer's median over theirs; round quartiles: of the\n"
-              "packer's time over the floor's within each round. Peak: the packer's\n"
-              "resident memory; limit: the largest input plus 4 MiB.\n\n",
-              root.c_str(), rounds);
-  std::printf("%-24s %10s %10s %10s %9s %15s %9s %10s %10s\n", "workload", "packer ms",
-              "floor ms", "cat ms", "/floor", "round quartiles", "/cat", "peak KiB", "limit KiB");
+  std::printf(
+      "In %s: %d rounds after a warm-up, interleaved; median wall times.\n"
+      "/floor and /cat: the packer's median over theirs; round quartiles: of the\n"
+      "packer's time over the floor's within each round. Peak: the packer's\n"
+      "resident memory; limit: the largest input plus 4 MiB.\n\n",
+      root.c_str(), rounds);
+  std::printf("%-24s %10s %10s %10s %9s %15s %9s %10s %10s\n", "workload", "packer ms", "floor ms",
+              "cat ms", "/floor", "round quartiles", "/cat", "peak KiB", "limit KiB");
   int n = 0;
   for (const workload& w : workloads) {
     const fs::path dir = root / std::to_string(n++);
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
     const double tf = median(floor_times);
     const double tc = median(cat_times);
     const long limit = static_cast<long>((std::max(256 * KiB, w.tape_size) + 4 * MiB) / KiB);
-    std::printf("%-24s %10.2f %10.2f %10.2f %9.3f %7.3f-%-7.3f %9.3f %10ld %10ld\n",
-                w.name.c_str(), tp * 1e3, tf * 1e3, tc * 1e3, tp / tf, quantile(round_ratios, 0.25),
+    std::printf("%-24s %10.2f %10.2f %10.2f %9.3f %7.3f-%-7.3f %9.3f %10ld %10ld\n", w.name.c_str(),
+                tp * 1e3, tf * 1e3, tc * 1e3, tp / tf, quantile(round_ratios, 0.25),
                 quantile(round_ratios, 0.75), tp / tc, peak, limit);
     std::fflush(stdout);
     fs::remove_all(dir);

@@ -12,10 +12,10 @@
 
 #include "config/key_names.h"
 #include "driver/pack.h"
-#include "image/image_writer.h"
 #include "driver/run_context.h"
 #include "fuzz_disk.h"
 #include "fuzz_targets.h"
+#include "image/image_writer.h"
 
 namespace {
 

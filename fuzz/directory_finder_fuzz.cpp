@@ -82,14 +82,16 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
   found_directory found;
   const find_status status = find_directory(source, found);
   require(status != find_status::read_error, "a memory image reads");
-  require((status == find_status::found) == (expected != image_size), "found exactly when one is there");
+  require((status == find_status::found) == (expected != image_size),
+          "found exactly when one is there");
   if (status == find_status::found) {
     require(found.at == expected, "the last position wins");
     require(found.title_count == titles_at(image, image_size, expected), "its number of titles");
     const std::string listing = format_listing("image", found, image_size);
     std::size_t lines = 0;
     for (const char c : listing) lines += c == '\n' ? 1 : 0;
-    require(lines == static_cast<std::size_t>(found.title_count) + 1, "a line per title and a summary");
+    require(lines == static_cast<std::size_t>(found.title_count) + 1,
+            "a line per title and a summary");
   }
 
   found_directory at_hint;

@@ -51,7 +51,8 @@ std::unique_ptr<line_source> fuzz_disk::open_lines(const char*) {
 read_status fuzz_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
   if (fuzz_file_size(path) != size) return read_status::changed;
   // Only what the image keeps is filled; a huge buffer stays untouched.
-  std::memset(buffer, static_cast<int>(hash(path) & 0xFF), std::min<std::uint64_t>(size, kept_bytes));
+  std::memset(buffer, static_cast<int>(hash(path) & 0xFF),
+              std::min<std::uint64_t>(size, kept_bytes));
   return read_status::ok;
 }
 

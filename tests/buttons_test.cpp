@@ -1,9 +1,9 @@
 // Button lines: the key name table, what each button line stores, and the
 // key slots as they land in the image.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config/key_names.h"
 #include "support/layout_image.h"
@@ -17,6 +17,7 @@ struct named_key {
 };
 
 // Every named key and the two bytes it is written as.
+// clang-format off
 const named_key every_key[] = {
     {"KANA", {0x80, 0xF0}},  {"GRAPH", {0x40, 0xF0}}, {"=", {0x20, 0xF0}},    {"EISU", {0x10, 0xF0}},
     {";", {0x04, 0xF0}},     {":", {0x02, 0xF0}},     {"CR", {0x01, 0xF0}},   {"Y", {0x80, 0xF1}},
@@ -35,6 +36,7 @@ const named_key every_key[] = {
     {"BREAK", {0x80, 0xF8}}, {"CTRL", {0x40, 0xF8}},  {"SHIFT", {0x01, 0xF8}}, {"F1", {0x80, 0xF9}},
     {"F2", {0x40, 0xF9}},    {"F3", {0x20, 0xF9}},    {"F4", {0x10, 0xF9}},   {"F5", {0x08, 0xF9}},
 };
+// clang-format on
 
 const char* const button_words[] = {"A", "B", "L", "R", "START"};
 

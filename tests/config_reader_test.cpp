@@ -1,15 +1,16 @@
 // The reading loop over an in-memory disk: what the catalogue holds after a
 // configuration, and how lines are cut from the bytes.
+#include "config/config_reader.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "common/std_disk.h"
-#include "config/config_reader.h"
 #include "driver/run_context.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"

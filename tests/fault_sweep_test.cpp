@@ -2,6 +2,7 @@
 // part of the image in turn, and every kind of input that is not a file in
 // every role. Whatever fails, the run ends with its one message and status
 // 255, an earlier image stays as it was, and nothing else is left behind.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
@@ -104,9 +103,10 @@ TEST(FaultSweep, InputsThatAreNotFilesInEveryRole) {
   fs::create_symlink("a fifo", ws.path("a link to a fifo"));
   fs::create_symlink("empty", ws.path("a link to an empty file"));
   ws.write("QUENTARO.GBA", "old");
-  const char* not_files[] = {"a directory", "a fifo", "a dangling link", "a link to a fifo",
-                             "a link to an empty file", "empty", "/dev/null", "/dev/zero",
-                             "/dev/tty", "/proc/self/status", "absent"};
+  const char* not_files[] = {
+      "a directory", "a fifo",    "a dangling link", "a link to a fifo", "a link to an empty file",
+      "empty",       "/dev/null", "/dev/zero",       "/dev/tty",         "/proc/self/status",
+      "absent"};
   for (const char* name : not_files) {
     const struct {
       std::string config;

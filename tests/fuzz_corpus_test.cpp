@@ -1,12 +1,12 @@
 // Replays every committed fuzz input through its target's own checks, in the
 // ordinary suite: seeds, and each input that once broke a rule, stay tests.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fuzz_targets.h"
 
@@ -27,9 +27,7 @@ void replay(const char* target, int (*check)(const std::uint8_t*, std::size_t)) 
   EXPECT_GT(replayed, 0);
 }
 
-TEST(FuzzCorpus, ConfigReaderInputsKeepTheRules) {
-  replay("config_reader", fuzz_config_reader);
-}
+TEST(FuzzCorpus, ConfigReaderInputsKeepTheRules) { replay("config_reader", fuzz_config_reader); }
 
 TEST(FuzzCorpus, DirectoryFinderInputsKeepTheRules) {
   replay("directory_finder", fuzz_directory_finder);

@@ -1,15 +1,16 @@
 // The image writer over an in-memory disk: entry layout, and that every
 // failure on the way discards the image instead of committing half of one.
+#include "image/image_writer.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "driver/pack.h"
 #include "driver/run_context.h"
-#include "image/image_writer.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
@@ -29,9 +30,14 @@ failure pack_cfg(memory_disk& files) {
 
 memory_disk two_titles() {
   memory_disk files;
-  files.files = {{"cfg", "CORE: core\nIPLROM: rom\nTITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\n"
-                         "TITLE: B\nTAPEIMG: t3\n"},
-                 {"core", core}, {"rom", rom}, {"t1", t1}, {"t2", t2}, {"t3", t3}};
+  files.files = {{"cfg",
+                  "CORE: core\nIPLROM: rom\nTITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\n"
+                  "TITLE: B\nTAPEIMG: t3\n"},
+                 {"core", core},
+                 {"rom", rom},
+                 {"t1", t1},
+                 {"t2", t2},
+                 {"t3", t3}};
   return files;
 }
 

@@ -1,10 +1,10 @@
 // get_value and keyword matching: what a keyword line's value is.
-#include <cstring>
-#include <string>
+#include "config/line_text.h"
 
 #include <gtest/gtest.h>
 
-#include "config/line_text.h"
+#include <cstring>
+#include <string>
 
 namespace {
 

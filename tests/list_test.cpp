@@ -1,12 +1,11 @@
 // quentaro-list end to end: images packed by quentaro-pack and listed back,
 // and every way an image can fail to be listed.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
@@ -39,18 +38,19 @@ void expect_listing(const workspace& ws, const std::vector<std::string>& args,
 
 TEST(ListRoundTrip, TheBundledDemo) {
   workspace ws;
-  const run_result made = run_tool(CMAKE_COMMAND, {"-DOUT=" + ws.dir(), "-P",
-                                                   QUENTARO_SOURCE_DIR "/examples/demo/make_inputs.cmake"},
-                                   {});
+  const run_result made = run_tool(
+      CMAKE_COMMAND,
+      {"-DOUT=" + ws.dir(), "-P", QUENTARO_SOURCE_DIR "/examples/demo/make_inputs.cmake"}, {});
   ASSERT_EQ(made.status, 0) << made.err;
   fs::copy_file(QUENTARO_SOURCE_DIR "/examples/demo/QUENTARO.CFG", ws.path("QUENTARO.CFG"));
   ASSERT_EQ(pack_in(ws).status, 0);
   // Core 528 and ROM 256 bytes; tapes of 190 and 152, 300, and 260 bytes.
-  expect_listing(ws, {},
-                 "QUENTARO.GBA: 3 titles, directory at byte 784, 902 bytes of tape data, image 1814 bytes\n"
-                 "1 \"Star Runner\" 342 bytes at 128: A=SPACE B=SHIFT START=CR\n"
-                 "2 \"Maze Walk\" 300 bytes at 470: L=Z R=X\n"
-                 "3 \"Typing Tutor\" 260 bytes at 770\n");
+  expect_listing(
+      ws, {},
+      "QUENTARO.GBA: 3 titles, directory at byte 784, 902 bytes of tape data, image 1814 bytes\n"
+      "1 \"Star Runner\" 342 bytes at 128: A=SPACE B=SHIFT START=CR\n"
+      "2 \"Maze Walk\" 300 bytes at 470: L=Z R=X\n"
+      "3 \"Typing Tutor\" 260 bytes at 770\n");
 }
 
 TEST(ListRoundTrip, SizesOffsetsNamesAndButtons) {
@@ -63,13 +63,14 @@ TEST(ListRoundTrip, SizesOffsetsNamesAndButtons) {
                   "TITLE: Exactly16Letters\nTAPEIMG: t3\nR: :\nB: shift\nL: kana\nA: /\nSTART: f5\n"
                   "TITLE: Say \"hi\" \\ there, you\nTAPEIMG: t1\n"
                   "TITLE: Caf\xC3\xA9 \x01\x7F!\nTAPEIMG: t2\n");
-  expect_listing(ws, {"QUENTARO.GBA"},
-                 "QUENTARO.GBA: 5 titles, directory at byte 400, 360 bytes of tape data, image 952 bytes\n"
-                 "1 \"Demo\" 150 bytes at 192: A=SPACE START=F1\n"
-                 "2 \"Game Two\" 30 bytes at 342\n"
-                 "3 \"Exactly16Letters\" 30 bytes at 372: A=/ B=SHIFT L=KANA R=: START=F5\n"
-                 "4 \"Say \\\"hi\\\" \\\\ there\" 100 bytes at 402\n"
-                 "5 \"Caf\\xC3\\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
+  expect_listing(
+      ws, {"QUENTARO.GBA"},
+      "QUENTARO.GBA: 5 titles, directory at byte 400, 360 bytes of tape data, image 952 bytes\n"
+      "1 \"Demo\" 150 bytes at 192: A=SPACE START=F1\n"
+      "2 \"Game Two\" 30 bytes at 342\n"
+      "3 \"Exactly16Letters\" 30 bytes at 372: A=/ B=SHIFT L=KANA R=: START=F5\n"
+      "4 \"Say \\\"hi\\\" \\\\ there\" 100 bytes at 402\n"
+      "5 \"Caf\\xC3\\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
 }
 
 TEST(ListRoundTrip, TheExampleOfTheManualPage) {
@@ -81,10 +82,11 @@ TEST(ListRoundTrip, TheExampleOfTheManualPage) {
   pack_ok(ws, core_and_rom +
                   "TITLE: Demo\nTAPEIMG: t1\nTAPEIMG: t2\nA: SPACE\nSTART: F1\n"
                   "TITLE: Game Two\nTAPEIMG: t3\n");
-  expect_listing(ws, {},
-                 "QUENTARO.GBA: 2 titles, directory at byte 4352, 180 bytes of tape data, image 4628 bytes\n"
-                 "1 \"Demo\" 150 bytes at 96: A=SPACE START=F1\n"
-                 "2 \"Game Two\" 30 bytes at 246\n");
+  expect_listing(
+      ws, {},
+      "QUENTARO.GBA: 2 titles, directory at byte 4352, 180 bytes of tape data, image 4628 bytes\n"
+      "1 \"Demo\" 150 bytes at 96: A=SPACE START=F1\n"
+      "2 \"Game Two\" 30 bytes at 246\n");
 }
 
 TEST(ListRoundTrip, OneTitleOfOneByte) {
@@ -93,9 +95,10 @@ TEST(ListRoundTrip, OneTitleOfOneByte) {
   in.write_to(ws);
   ws.write("one", "x");
   pack_ok(ws, core_and_rom + "TITLE: Tiny\nTAPEIMG: one\n");
-  expect_listing(ws, {},
-                 "QUENTARO.GBA: 1 title, directory at byte 400, 1 byte of tape data, image 465 bytes\n"
-                 "1 \"Tiny\" 1 byte at 64\n");
+  expect_listing(
+      ws, {},
+      "QUENTARO.GBA: 1 title, directory at byte 400, 1 byte of tape data, image 465 bytes\n"
+      "1 \"Tiny\" 1 byte at 64\n");
 }
 
 TEST(ListRoundTrip, SixteenTitles) {
@@ -103,10 +106,12 @@ TEST(ListRoundTrip, SixteenTitles) {
   const standard_inputs in;
   in.write_to(ws);
   std::string config = core_and_rom;
-  std::string expected = "QUENTARO.GBA: 16 titles, directory at byte 400, 480 bytes of tape data, "
-                         "image 1424 bytes\n";
+  std::string expected =
+      "QUENTARO.GBA: 16 titles, directory at byte 400, 480 bytes of tape data, "
+      "image 1424 bytes\n";
   for (int k = 1; k <= 16; ++k) {
-    config += "TITLE: Title " + std::to_string(k) + "\nTAPEIMG: t3\nB: " + std::to_string(k % 10) + "\n";
+    config +=
+        "TITLE: Title " + std::to_string(k) + "\nTAPEIMG: t3\nB: " + std::to_string(k % 10) + "\n";
     expected += std::to_string(k) + " \"Title " + std::to_string(k) + "\" 30 bytes at " +
                 std::to_string(544 + 30 * (k - 1)) + ": B=" + std::to_string(k % 10) + "\n";
   }
@@ -132,15 +137,18 @@ TEST(ListRoundTrip, LookAlikeDirectoryInTheCore) {
   ws.write("core.bin", core);
   pack_ok(ws, core_and_rom + "TITLE: Real\nTAPEIMG: t3\n");
 
-  expect_listing(ws, {},
-                 "QUENTARO.GBA: 1 title, directory at byte 400, 30 bytes of tape data, image 494 bytes\n"
-                 "1 \"Real\" 30 bytes at 64\n");
-  expect_listing(ws, {"--at", "100"},
-                 "QUENTARO.GBA: 1 title, directory at byte 100, 330 bytes of tape data, image 494 bytes\n"
-                 "1 \"Fake\" 330 bytes at 64\n");
-  expect_listing(ws, {"--at", "400", "QUENTARO.GBA"},
-                 "QUENTARO.GBA: 1 title, directory at byte 400, 30 bytes of tape data, image 494 bytes\n"
-                 "1 \"Real\" 30 bytes at 64\n");
+  expect_listing(
+      ws, {},
+      "QUENTARO.GBA: 1 title, directory at byte 400, 30 bytes of tape data, image 494 bytes\n"
+      "1 \"Real\" 30 bytes at 64\n");
+  expect_listing(
+      ws, {"--at", "100"},
+      "QUENTARO.GBA: 1 title, directory at byte 100, 330 bytes of tape data, image 494 bytes\n"
+      "1 \"Fake\" 330 bytes at 64\n");
+  expect_listing(
+      ws, {"--at", "400", "QUENTARO.GBA"},
+      "QUENTARO.GBA: 1 title, directory at byte 400, 30 bytes of tape data, image 494 bytes\n"
+      "1 \"Real\" 30 bytes at 64\n");
 }
 
 TEST(ListRoundTrip, LargerThanTheCartridgeSpace) {
@@ -151,9 +159,11 @@ TEST(ListRoundTrip, LargerThanTheCartridgeSpace) {
   fs::resize_file(ws.path("big.core"), 33 << 20);
   pack_ok(ws, "CORE: big.core\nIPLROM: ipl.rom\nTITLE: Big\nTAPEIMG: t3\n");
   expect_listing(ws, {},
-                 "QUENTARO.GBA: 1 title, directory at byte 34603108, 30 bytes of tape data, image 34603202 bytes\n"
+                 "QUENTARO.GBA: 1 title, directory at byte 34603108, 30 bytes of tape data, image "
+                 "34603202 bytes\n"
                  "1 \"Big\" 30 bytes at 64\n"
-                 "QUENTARO.GBA: the image is larger than the console's 32 MiB (33554432 bytes) of cartridge space\n");
+                 "QUENTARO.GBA: the image is larger than the console's 32 MiB (33554432 bytes) of "
+                 "cartridge space\n");
 }
 
 struct list_refusal {
@@ -178,11 +188,15 @@ const std::vector<list_refusal> list_refusals = {
     {"TruncatedImage", {"truncated.gba"}, "No title directory found in 'truncated.gba'\n"},
     {"ImageWithAByteMore", {"longer.gba"}, "No title directory found in 'longer.gba'\n"},
     {"SparseFourGibibytes", {"sparse.gba"}, "No title directory found in 'sparse.gba'\n"},
-    {"AtAPositionWithoutOne", {"--at", "399", "good.gba"},
+    {"AtAPositionWithoutOne",
+     {"--at", "399", "good.gba"},
      "No title directory at byte 399 of 'good.gba'\n"},
-    {"AtThePositionAfter", {"good.gba", "--at", "401"}, "No title directory at byte 401 of 'good.gba'\n"},
+    {"AtThePositionAfter",
+     {"good.gba", "--at", "401"},
+     "No title directory at byte 401 of 'good.gba'\n"},
     {"AtPastTheEnd", {"--at", "18446744073709551615", "good.gba"}, usage},
-    {"AtFarPastTheEnd", {"--at", "9999999999999999999", "good.gba"},
+    {"AtFarPastTheEnd",
+     {"--at", "9999999999999999999", "good.gba"},
      "No title directory at byte 9999999999999999999 of 'good.gba'\n"},
     {"AtWithoutNumber", {"--at"}, usage},
     {"AtNotANumber", {"--at", "12x", "good.gba"}, usage},

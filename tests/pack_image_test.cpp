@@ -1,13 +1,12 @@
 // Images the packer writes, checked byte for byte against the layout built
 // by the test itself, with the worked examples' offsets spelled out too.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
@@ -51,7 +50,8 @@ TEST(PackImage, SingleTitleOf2000Bytes) {
   const std::size_t directory = in.core.size() + in.rom.size();
   EXPECT_EQ(le32_at(image, directory + 16), 64u);
   EXPECT_EQ(le32_at(image, directory + 32 + 16), 2064u);
-  EXPECT_EQ(image.substr(directory + 20, 12), std::string("\x00\xF0\x00\xF0\x00\xF0\x00\xF0\x00\xF0\x00\xF0", 12));
+  EXPECT_EQ(image.substr(directory + 20, 12),
+            std::string("\x00\xF0\x00\xF0\x00\xF0\x00\xF0\x00\xF0\x00\xF0", 12));
 }
 
 TEST(PackImage, TwoTitlesOf100And50And30Bytes) {

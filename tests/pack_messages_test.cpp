@@ -1,13 +1,12 @@
 // Every way a configuration is refused: the one message, byte for byte, the
 // status 255, nothing on standard output and no file left behind.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/tool_paths.h"
 
@@ -88,16 +87,19 @@ const std::vector<refusal> refusals = {
     // Tapes per title and tape data
     {"SeventeenthTape", core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 17),
      "20: Too many tape image files\n"},
-    {"SeventeenthTapeWithoutValue", core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 16) +
-                                        "TAPEIMG\n",
+    {"SeventeenthTapeWithoutValue",
+     core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 16) + "TAPEIMG\n",
      "20: Too many tape image files\n"},
-    {"SeventeenthTapeMissing", core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 16) +
-                                   "TAPEIMG: nothing\n",
+    {"SeventeenthTapeMissing",
+     core_and_rom + "TITLE: A\n" + repeated("TAPEIMG: t3\n", 16) + "TAPEIMG: nothing\n",
      "20: Too many tape image files\n"},
     // Illegal identifiers
     {"UnknownWord", "FOO: bar\n", "1: Illegal identifier\n"},
     {"IndentedKeyword", " CORE: core.bin\n", "1: Illegal identifier\n"},
-    {"ByteOrderMark", "\xEF\xBB\xBF" "CORE: core.bin\n", "1: Illegal identifier\n"},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "CORE: core.bin\n",
+     "1: Illegal identifier\n"},
     {"ColonAlone", core_and_rom + ": t1\n", "3: Illegal identifier\n"},
     // Line reads of at most 255 bytes
     {"Comment254AndLineFeedIsOneLine", "#" + std::string(253, 'x') + "\nFOO\n",

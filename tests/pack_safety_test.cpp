@@ -3,6 +3,7 @@
 // copied, sizes past the directory's range, and memory that cannot be had.
 // Each run ends with one message, status 255, any earlier image untouched and
 // no file left behind.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
 
@@ -22,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string two_titles = core_and_rom + "TITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t3\n";
+const std::string two_titles =
+    core_and_rom + "TITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t3\n";
 
 void expect_refused(const workspace& ws, const run_result& run, const std::string& message,
                     const std::vector<std::string>& entries_before) {
@@ -67,9 +67,9 @@ TEST(PackOutput, DirectoryWhereNothingCanBeCreated) {
   // A working directory that has been removed refuses new files even to root.
   workspace inputs;
   standard_inputs().write_to(inputs);
-  inputs.write("QUENTARO.CFG", "CORE: " + inputs.path("core.bin") + "\nIPLROM: " +
-                                   inputs.path("ipl.rom") + "\nTITLE: A\nTAPEIMG: " +
-                                   inputs.path("t1") + "\n");
+  inputs.write("QUENTARO.CFG", "CORE: " + inputs.path("core.bin") +
+                                   "\nIPLROM: " + inputs.path("ipl.rom") +
+                                   "\nTITLE: A\nTAPEIMG: " + inputs.path("t1") + "\n");
   const std::string gone = inputs.path("gone");
   fs::create_directory(gone);
   run_options options;

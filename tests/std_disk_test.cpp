@@ -1,13 +1,13 @@
 // The real disk seam: which paths count as files to copy, whole-file reads
 // that notice a changed size, and an output that appears only on commit.
+#include "common/std_disk.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "common/std_disk.h"
 #include "support/workspace.h"
 
 namespace fs = std::filesystem;

@@ -30,6 +30,7 @@ failure append_file(output_file& output, copy_buffer& buffer, disk& files, const
     case read_status::changed:
       return {failure_kind::changed_while_writing, 0, path};
   }
-  if (!output.write(bytes, static_cast<std::size_t>(size))) return {failure_kind::cannot_write_output};
+  if (!output.write(bytes, static_cast<std::size_t>(size)))
+    return {failure_kind::cannot_write_output};
   return {};
 }

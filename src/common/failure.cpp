@@ -2,9 +2,7 @@
 
 namespace {
 
-std::string numbered(int line, const char* text) {
-  return std::to_string(line) + ": " + text;
-}
+std::string numbered(int line, const char* text) { return std::to_string(line) + ": " + text; }
 
 std::string quoted(const char* before, const std::string& text, const char* after) {
   return before + text + after;

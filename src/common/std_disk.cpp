@@ -65,8 +65,8 @@ class temporary_output : public output_file {
 };
 
 std::uint32_t name_seed() {
-  std::uint32_t seed = static_cast<std::uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint32_t seed =
+      static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   try {
     std::random_device device;
     seed ^= device();

@@ -21,7 +21,7 @@ struct title_record {
   std::int32_t data_offset;  // tape_total when the title was opened
   std::int32_t key_row[key_slot_count];
   std::int32_t key_mask[key_slot_count];  // row 0 with mask 0: unassigned
-  std::uint32_t tape_sizes[max_tapes];  // as measured when each TAPEIMG line was read
+  std::uint32_t tape_sizes[max_tapes];    // as measured when each TAPEIMG line was read
 };
 
 struct title_catalogue {

@@ -13,8 +13,8 @@ struct run_context {
   char core_path[path_capacity] = "QUENTARO.BIN";
   char ipl_rom_path[path_capacity] = {};
   title_catalogue catalogue = {{}, -1};
-  std::int32_t tape_total = 0;  // sum of the sizes of all tape images accepted so far
+  std::int32_t tape_total = 0;   // sum of the sizes of all tape images accepted so far
   std::int32_t line_number = 0;  // lines read so far
-  std::uint64_t core_size = 0;  // as last measured
+  std::uint64_t core_size = 0;   // as last measured
   std::uint64_t ipl_rom_size = 0;
 };

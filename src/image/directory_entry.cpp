@@ -28,8 +28,7 @@ void encode_entry(const title_record& title, int title_count, std::uint8_t (&ent
   }
 }
 
-void encode_end_entry(int title_count, std::int32_t tape_total,
-                      std::uint8_t (&entry)[entry_size]) {
+void encode_end_entry(int title_count, std::int32_t tape_total, std::uint8_t (&entry)[entry_size]) {
   std::memset(entry, 0, entry_size);
   put_u32_le(entry + entry_offset_at, directory_offset(title_count, tape_total));
 }

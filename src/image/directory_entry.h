@@ -19,8 +19,7 @@ std::uint32_t directory_offset(int title_count, std::int32_t data_offset);
 void encode_entry(const title_record& title, int title_count, std::uint8_t (&entry)[entry_size]);
 
 // All zero but the data offset, which points just past the last tape image.
-void encode_end_entry(int title_count, std::int32_t tape_total,
-                      std::uint8_t (&entry)[entry_size]);
+void encode_end_entry(int title_count, std::int32_t tape_total, std::uint8_t (&entry)[entry_size]);
 
 // The data offset of an entry as it stands in the image.
 std::uint32_t entry_offset(const std::uint8_t* entry);

@@ -70,10 +70,11 @@ find_status directory_at(image_source& image, std::uint64_t at, found_directory&
   const std::uint64_t size = image.size();
   if (at >= size) return find_status::not_found;
   std::uint8_t bytes[largest_directory];
-  const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(largest_directory, size - at));
+  const auto available =
+      static_cast<std::size_t>(std::min<std::uint64_t>(largest_directory, size - at));
   if (!image.read(at, bytes, available)) return find_status::read_error;
   return holds_directory(bytes, available, size, at, &found) ? find_status::found
-                                                              : find_status::not_found;
+                                                             : find_status::not_found;
 }
 
 find_status find_directory(image_source& image, found_directory& found) {
@@ -110,7 +111,8 @@ find_status find_directory(image_source& image, found_directory& found) {
       const std::uint8_t* offset = window.data() + i + entry_offset_at;
       if (offset[3] != 0 || offset[2] != 0 || offset[1] > 2) continue;
       if (titles_for_first_offset(entry_offset(window.data() + i)) == 0) continue;
-      if (holds_directory(window.data() + i, count - i, size, at, &found)) return find_status::found;
+      if (holds_directory(window.data() + i, count - i, size, at, &found))
+        return find_status::found;
     }
     top = bottom;
   }

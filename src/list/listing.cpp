@@ -47,7 +47,8 @@ std::string format_listing(const std::string& image_name, const found_directory&
   const int n = directory.title_count;
   const std::uint32_t first = entry_offset(directory.entries[0]);
   const std::uint32_t end = entry_offset(directory.entries[n]);
-  std::string text = image_name + ": " + count_of(static_cast<std::uint64_t>(n), "title", "titles") +
+  std::string text = image_name + ": " +
+                     count_of(static_cast<std::uint64_t>(n), "title", "titles") +
                      ", directory at byte " + std::to_string(directory.at) + ", " +
                      count_of(end - first, "byte", "bytes") + " of tape data, image " +
                      count_of(image_size, "byte", "bytes") + "\n";

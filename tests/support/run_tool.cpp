@@ -127,7 +127,8 @@ bool tool_process::wait_until_reading_stdin() {
     std::string call;
     if (!std::getline(stat_file, stat) || !std::getline(syscall_file, call)) return false;
     const std::size_t after_name = stat.rfind(')');
-    const bool sleeping = after_name != std::string::npos && stat.compare(after_name, 3, ") S") == 0;
+    const bool sleeping =
+        after_name != std::string::npos && stat.compare(after_name, 3, ") S") == 0;
     if (unread == 0 && sleeping && call.rfind(wanted, 0) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
