@@ -72,12 +72,11 @@ TEST(FindKey, OnlyWholeNames) {
   }
 }
 
+using PackButtons = with_inputs<>;
+
 // The whole table through the tool: every key on some button of some title,
 // every byte of the directory checked against the test's own table.
-TEST(PackButtons, EveryKeyNameLandsAsItsTwoBytes) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackButtons, EveryKeyNameLandsAsItsTwoBytes) {
   std::string config = core_and_rom;
   std::vector<layout_title> titles;
   std::size_t next = 0;
@@ -96,13 +95,10 @@ TEST(PackButtons, EveryKeyNameLandsAsItsTwoBytes) {
   EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, titles));
 }
 
-TEST(PackButtons, AssignmentsPerTitle) {
+TEST_F(PackButtons, AssignmentsPerTitle) {
   // Lines before, between and after tapes; any case; trimmed values; the ":"
   // key; a later line winning; two buttons on one key; and a new title
   // starting with every slot unassigned.
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
   ws.write("QUENTARO.CFG", core_and_rom +
                                "TITLE: Demo\n"
                                "a: space\n"
@@ -137,10 +133,7 @@ TEST(PackButtons, AssignmentsPerTitle) {
             std::string("\x10\xF6\x02\xF0\x01\xF8\x01\xF0\x80\xF9\x00\xF0", 12));
 }
 
-TEST(PackButtons, SingleTitleWithSpaceOnA) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackButtons, SingleTitleWithSpaceOnA) {
   const std::string demo1 = pattern(2000, 9);
   ws.write("demo1", demo1);
   ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Demo\nTAPEIMG: demo1\nA: SPACE\n");
@@ -186,19 +179,11 @@ const std::vector<refusal> refusals = {
     {"IndentedButton", " A: SPACE\n", "5: Illegal identifier\n"},
 };
 
-class PackButtonRefuses : public testing::TestWithParam<refusal> {};
+class PackButtonRefuses : public with_inputs<testing::TestWithParam<refusal>> {};
 
 TEST_P(PackButtonRefuses, WithItsMessage) {
-  workspace ws;
-  standard_inputs().write_to(ws);
   const refusal& r = GetParam();
-  ws.write("QUENTARO.CFG", core_and_rom + (r.with_title ? title : "") + r.lines);
-  const std::vector<std::string> before = ws.entries();
-  const run_result run = pack_in(ws);
-  EXPECT_EQ(run.err, r.message);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ws.entries(), before);
+  expect_pack_refuses(ws, core_and_rom + (r.with_title ? title : "") + r.lines, r.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonLines, PackButtonRefuses, testing::ValuesIn(refusals),

@@ -119,12 +119,7 @@ TEST(FaultSweep, InputsThatAreNotFilesInEveryRole) {
     };
     for (const auto& role : roles) {
       SCOPED_TRACE(role.config);
-      ws.write("QUENTARO.CFG", role.config);
-      const std::vector<std::string> before = ws.entries();
-      const run_result run = pack_in(ws);
-      EXPECT_EQ(run.err, role.message);
-      EXPECT_EQ(run.status, 255);
-      EXPECT_EQ(ws.entries(), before);
+      expect_pack_refuses(ws, role.config, role.message);
       EXPECT_EQ(ws.read("QUENTARO.GBA"), "old");
     }
   }

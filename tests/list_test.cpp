@@ -36,7 +36,10 @@ void expect_listing(const workspace& ws, const std::vector<std::string>& args,
   EXPECT_EQ(run.out, expected);
 }
 
-TEST(ListRoundTrip, TheBundledDemo) {
+using ListRoundTrip = with_inputs<>;
+using ListOutput = with_inputs<>;
+
+TEST(ListDemo, ListsWhatItPacks) {
   workspace ws;
   const run_result made = run_tool(
       CMAKE_COMMAND,
@@ -53,10 +56,8 @@ TEST(ListRoundTrip, TheBundledDemo) {
       "3 \"Typing Tutor\" 260 bytes at 770\n");
 }
 
-TEST(ListRoundTrip, SizesOffsetsNamesAndButtons) {
-  workspace ws;
-  const standard_inputs in;  // core 300, ROM 100, tapes of 100, 50 and 30 bytes
-  in.write_to(ws);
+TEST_F(ListRoundTrip, SizesOffsetsNamesAndButtons) {
+  // Core 300, ROM 100, tapes of 100, 50 and 30 bytes.
   pack_ok(ws, core_and_rom +
                   "TITLE: Demo\nTAPEIMG: t1\nTAPEIMG: t2\nA: SPACE\nSTART: F1\n"
                   "TITLE: Game Two\nTAPEIMG: t3\n"
@@ -73,10 +74,7 @@ TEST(ListRoundTrip, SizesOffsetsNamesAndButtons) {
       "5 \"Caf\\xC3\\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
 }
 
-TEST(ListRoundTrip, TheExampleOfTheManualPage) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(ListRoundTrip, TheExampleOfTheManualPage) {
   ws.write("core.bin", pattern(4096, 21));
   ws.write("ipl.rom", pattern(256, 22));
   pack_ok(ws, core_and_rom +
@@ -89,10 +87,7 @@ TEST(ListRoundTrip, TheExampleOfTheManualPage) {
       "2 \"Game Two\" 30 bytes at 246\n");
 }
 
-TEST(ListRoundTrip, OneTitleOfOneByte) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(ListRoundTrip, OneTitleOfOneByte) {
   ws.write("one", "x");
   pack_ok(ws, core_and_rom + "TITLE: Tiny\nTAPEIMG: one\n");
   expect_listing(
@@ -101,10 +96,7 @@ TEST(ListRoundTrip, OneTitleOfOneByte) {
       "1 \"Tiny\" 1 byte at 64\n");
 }
 
-TEST(ListRoundTrip, SixteenTitles) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(ListRoundTrip, SixteenTitles) {
   std::string config = core_and_rom;
   std::string expected =
       "QUENTARO.GBA: 16 titles, directory at byte 400, 480 bytes of tape data, "
@@ -119,12 +111,9 @@ TEST(ListRoundTrip, SixteenTitles) {
   expect_listing(ws, {}, expected);
 }
 
-TEST(ListRoundTrip, LookAlikeDirectoryInTheCore) {
+TEST_F(ListRoundTrip, LookAlikeDirectoryInTheCore) {
   // The core carries bytes that pass for a directory of one title; the real
   // directory comes later, and the last one wins. --at can still show the other.
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
   const std::size_t fake_at = 100;
   const std::size_t core_size = 300;
   const std::size_t image_size = core_size + in.rom.size() + 64 + in.t3.size();
@@ -151,10 +140,7 @@ TEST(ListRoundTrip, LookAlikeDirectoryInTheCore) {
       "1 \"Real\" 30 bytes at 64\n");
 }
 
-TEST(ListRoundTrip, LargerThanTheCartridgeSpace) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(ListRoundTrip, LargerThanTheCartridgeSpace) {
   ws.write("big.core", "");
   fs::resize_file(ws.path("big.core"), 33 << 20);
   pack_ok(ws, "CORE: big.core\nIPLROM: ipl.rom\nTITLE: Big\nTAPEIMG: t3\n");
@@ -206,12 +192,9 @@ const std::vector<list_refusal> list_refusals = {
     {"TwoImages", {"good.gba", "good.gba"}, usage},
 };
 
-class ListRefuses : public testing::TestWithParam<list_refusal> {};
+class ListRefuses : public with_inputs<testing::TestWithParam<list_refusal>> {};
 
 TEST_P(ListRefuses, WithOneLineAndStatus255) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
   pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
   const std::string good = ws.read("QUENTARO.GBA");
   fs::rename(ws.path("QUENTARO.GBA"), ws.path("good.gba"));
@@ -236,10 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Images, ListRefuses, testing::ValuesIn(list_refusals),
                            return std::string(info.param.name);
                          });
 
-TEST(ListOutput, ListingThatCannotBeWritten) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(ListOutput, ListingThatCannotBeWritten) {
   pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
   run_options options;
   options.cwd = ws.dir();

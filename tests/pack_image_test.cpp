@@ -13,6 +13,8 @@
 
 namespace {
 
+using PackImage = with_inputs<>;
+
 // Runs the packer and expects success: silence, status 0, the image, and no
 // other new file.
 void expect_image(const workspace& ws, const std::string& expected,
@@ -36,10 +38,7 @@ std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-TEST(PackImage, SingleTitleOf2000Bytes) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, SingleTitleOf2000Bytes) {
   const std::string demo1 = pattern(2000, 9);
   ws.write("demo1", demo1);
   ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Demo\nTAPEIMG: demo1\n");
@@ -54,10 +53,7 @@ TEST(PackImage, SingleTitleOf2000Bytes) {
             std::string("\x00\xF0\x00\xF0\x00\xF0\x00\xF0\x00\xF0\x00\xF0", 12));
 }
 
-TEST(PackImage, TwoTitlesOf100And50And30Bytes) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, TwoTitlesOf100And50And30Bytes) {
   ws.write("QUENTARO.CFG",
            core_and_rom + "TITLE: First\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: Second\nTAPEIMG: t3\n");
 
@@ -71,10 +67,7 @@ TEST(PackImage, TwoTitlesOf100And50And30Bytes) {
   EXPECT_EQ(image.size(), in.core.size() + in.rom.size() + 276);
 }
 
-TEST(PackImage, OneByteTape) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, OneByteTape) {
   ws.write("one", "\x7f");
   ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Tiny\nTAPEIMG: one\n");
   expect_image(ws, layout_image(in.core, in.rom, {{"Tiny", {"\x7f"}}}));
@@ -83,10 +76,7 @@ TEST(PackImage, OneByteTape) {
   EXPECT_EQ(le32_at(image, 400 + 48), 65u);
 }
 
-TEST(PackImage, NamesAreCutToSixteenBytesAndNulFilled) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, NamesAreCutToSixteenBytesAndNulFilled) {
   ws.write("QUENTARO.CFG", core_and_rom +
                                "TITLE: Exactly16Letters\nTAPEIMG: t1\n"
                                "TITLE: A name of twenty c\nTAPEIMG: t2\n"
@@ -102,19 +92,13 @@ TEST(PackImage, NamesAreCutToSixteenBytesAndNulFilled) {
   EXPECT_EQ(image.substr(400 + 64, 16), std::string("x") + std::string(15, '\0'));
 }
 
-TEST(PackImage, SameTapeNamedTwiceIsCopiedTwice) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, SameTapeNamedTwiceIsCopiedTwice) {
   ws.write("QUENTARO.CFG",
            core_and_rom + "TITLE: A\nTAPEIMG: t2\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t2\n");
   expect_image(ws, layout_image(in.core, in.rom, {{"A", {in.t2, in.t2}}, {"B", {in.t2}}}));
 }
 
-TEST(PackImage, SixteenTitlesOfSixteenTapes) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, SixteenTitlesOfSixteenTapes) {
   std::string config = core_and_rom;
   std::vector<layout_title> titles;
   for (int k = 0; k < 16; ++k) {
@@ -132,13 +116,10 @@ TEST(PackImage, SixteenTitlesOfSixteenTapes) {
   expect_image(ws, layout_image(in.core, in.rom, titles));
 }
 
-TEST(PackImage, ConfigurationSyntaxAsUsersWriteIt) {
+TEST_F(PackImage, ConfigurationSyntaxAsUsersWriteIt) {
   // Comments, blank and whitespace lines, CR LF endings, any letter case,
   // whitespace around the colon, inner spaces in a path, and CORE and IPLROM
   // lines anywhere, the last of each winning.
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
   ws.write("tape with spaces", in.t2);
   const std::string other_rom = pattern(64, 77);
   ws.write("other.rom", other_rom);
@@ -157,28 +138,19 @@ TEST(PackImage, ConfigurationSyntaxAsUsersWriteIt) {
   expect_image(ws, layout_image(in.core, other_rom, {{"First", {in.t1}}, {"Second", {in.t2}}}));
 }
 
-TEST(PackImage, DefaultCoreAndFurtherArgumentsIgnored) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, DefaultCoreAndFurtherArgumentsIgnored) {
   ws.write("QUENTARO.BIN", in.core);
   ws.write("my.cfg", "IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n");
   expect_image(ws, layout_image(in.core, in.rom, {{"A", {in.t1}}}), {"my.cfg", "second", "third"});
 }
 
-TEST(PackImage, NulEndsTheTitleLine) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, NulEndsTheTitleLine) {
   ws.write("QUENTARO.CFG", core_and_rom + std::string("TITLE: Demo\0junk  \nTAPEIMG: t1\n", 30));
   expect_image(ws, layout_image(in.core, in.rom, {{"Demo", {in.t1}}}));
 }
 
-TEST(PackImage, LongestPathALineHolds) {
+TEST_F(PackImage, LongestPathALineHolds) {
   // "TAPEIMG:" and a line feed leave 246 bytes of the 255 for the path.
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
   std::filesystem::create_directory(ws.path(std::string(200, 'd')));
   const std::string path = std::string(200, 'd') + "/" + std::string(45, 'f');
   ws.write(path, in.t3);
@@ -186,10 +158,7 @@ TEST(PackImage, LongestPathALineHolds) {
   expect_image(ws, layout_image(in.core, in.rom, {{"Long", {in.t3}}}));
 }
 
-TEST(PackImage, ReplacesAnExistingImageWithNewFilePermissions) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, ReplacesAnExistingImageWithNewFilePermissions) {
   ws.write("QUENTARO.GBA", std::string(5000, 'o'));
   chmod(ws.path("QUENTARO.GBA").c_str(), 0600);
   ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
@@ -203,10 +172,7 @@ TEST(PackImage, ReplacesAnExistingImageWithNewFilePermissions) {
   EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST(PackImage, ConfigurationFromAPipe) {
-  workspace ws;
-  const standard_inputs in;
-  in.write_to(ws);
+TEST_F(PackImage, ConfigurationFromAPipe) {
   run_options options;
   options.cwd = ws.dir();
   options.stdin_pipe = true;

@@ -119,24 +119,14 @@ const std::vector<refusal> refusals = {
 
 void PrintTo(const refusal& r, std::ostream* out) { *out << r.name; }
 
-class PackRefuses : public testing::TestWithParam<refusal> {};
+class PackRefuses : public with_inputs<testing::TestWithParam<refusal>> {};
 
 TEST_P(PackRefuses, WithItsMessageAndNoFileLeftBehind) {
-  workspace ws;
-  standard_inputs().write_to(ws);
   std::filesystem::create_directory(ws.path("adir"));
   ASSERT_EQ(mkfifo(ws.path("afifo").c_str(), 0644), 0);
   std::filesystem::create_symlink("no-such-target", ws.path("dangling"));
   std::filesystem::create_directory_symlink("adir", ws.path("dirlink"));
-  ws.write("QUENTARO.CFG", GetParam().config);
-  const std::vector<std::string> before = ws.entries();
-
-  const run_result run = pack_in(ws);
-
-  EXPECT_EQ(run.err, GetParam().message);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ws.entries(), before);
+  expect_pack_refuses(ws, GetParam().config, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, PackRefuses, testing::ValuesIn(refusals),

@@ -24,14 +24,6 @@ namespace {
 const std::string two_titles =
     core_and_rom + "TITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t3\n";
 
-void expect_refused(const workspace& ws, const run_result& run, const std::string& message,
-                    const std::vector<std::string>& entries_before) {
-  EXPECT_EQ(run.err, message);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ws.entries(), entries_before);
-}
-
 TEST(PackOutput, FailedWritesLeaveTheOldImageAndNoTemporaryFile) {
   // The image is 300 + 100 bytes of core and ROM, 96 of directory, 180 of tapes.
   const std::uint64_t limits[] = {1, 299, 350, 401, 470, 497, 600, 675};

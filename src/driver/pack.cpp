@@ -16,7 +16,7 @@ failure read_all(const char* config_path, run_context& context, disk& files) {
   return read_configuration(*lines, config_path, context, files);
 }
 
-failure check_complete(run_context& context) {
+failure check_complete(const run_context& context) {
   const title_catalogue& catalogue = context.catalogue;
   if (catalogue.title_count() == 0) return {failure_kind::no_title, context.line_number};
   if (catalogue.records[catalogue.current].tape_count == 0) {

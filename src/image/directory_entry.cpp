@@ -43,3 +43,8 @@ key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot) {
   const std::uint8_t* at = entry + entry_keys_at + 2 * static_cast<std::size_t>(slot);
   return {at[0], at[1]};
 }
+
+const key_name* slot_key(key_slot_bytes slot) {
+  if (slot.unassigned()) return nullptr;
+  return key_at(slot.row_byte - key_row_base, slot.mask);  // no key has a row outside 0 to 9
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/key_names.h"
 #include "config/title_catalogue.h"
 
 inline constexpr std::size_t entry_size = 32;
@@ -33,3 +34,6 @@ struct key_slot_bytes {
 };
 
 key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot);
+
+// The named key a slot holds; null when it is unassigned or holds no named key.
+const key_name* slot_key(key_slot_bytes slot);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "config/key_names.h"
 
 namespace {
 
@@ -21,11 +20,7 @@ int titles_for_first_offset(std::uint32_t first) {
   return static_cast<int>(first / entry_size) - 1;
 }
 
-bool is_key_slot(key_slot_bytes slot) {
-  if (slot.unassigned()) return true;
-  if (slot.row_byte < key_row_base || slot.row_byte > key_row_base + 9) return false;
-  return key_at(slot.row_byte - key_row_base, slot.mask) != nullptr;
-}
+bool is_key_slot(key_slot_bytes slot) { return slot.unassigned() || slot_key(slot) != nullptr; }
 
 bool is_zero(const std::uint8_t* bytes, std::size_t count) {
   return std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
@@ -107,7 +102,9 @@ find_status find_directory(image_source& image, found_directory& found) {
           continue;
         }
       }
-      // The quick test next: entry 0's offset must be one of 16 values.
+      // The quick test next: entry 0's offset must be one of 16 values, all
+      // below 0x300. Its top three bytes reject most positions of random
+      // data before the offset is even put together (half the scan's time).
       const std::uint8_t* offset = window.data() + i + entry_offset_at;
       if (offset[3] != 0 || offset[2] != 0 || offset[1] > 2) continue;
       if (titles_for_first_offset(entry_offset(window.data() + i)) == 0) continue;

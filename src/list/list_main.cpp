@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/run_context.h"
 #include "list/directory_finder.h"
 #include "list/image_source.h"
 #include "list/listing.h"
@@ -40,7 +41,7 @@ bool parse_position(const std::string& text, std::uint64_t& position) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = "QUENTARO.GBA";
+  std::string path = image_path;
   bool have_path = false;
   bool have_position = false;
   std::uint64_t position = 0;

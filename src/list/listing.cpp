@@ -1,6 +1,5 @@
 #include "list/listing.h"
 
-#include "config/key_names.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ std::string buttons(const std::uint8_t* entry) {
   for (int slot = 0; slot < slot_spare; ++slot) {
     const key_slot_bytes bytes = entry_key_slot(entry, slot);
     if (bytes.unassigned()) continue;
-    const key_name* key = key_at(bytes.row_byte - key_row_base, bytes.mask);
+    const key_name* key = slot_key(bytes);  // a found directory holds named keys only
     text += std::string(" ") + button_names[slot] + "=" + (key != nullptr ? key->name : "?");
   }
   return text.empty() ? text : ":" + text;

@@ -2,6 +2,8 @@
 // directory with the usual inputs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -36,3 +38,31 @@ struct standard_inputs {
 };
 
 inline const std::string core_and_rom = "CORE: core.bin\nIPLROM: ipl.rom\n";
+
+// A test's own directory, holding the standard inputs.
+template <typename base = testing::Test>
+class with_inputs : public base {
+ protected:
+  with_inputs() { in.write_to(ws); }
+
+  workspace ws;
+  const standard_inputs in;
+};
+
+// What every refused run must show: its one message byte for byte, status
+// 255, nothing on standard output, and no file left behind.
+inline void expect_refused(const workspace& ws, const run_result& run, const std::string& message,
+                           const std::vector<std::string>& entries_before) {
+  EXPECT_EQ(run.err, message);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ws.entries(), entries_before);
+}
+
+// Packs `config` as QUENTARO.CFG and expects the run to be refused so.
+inline void expect_pack_refuses(const workspace& ws, const std::string& config,
+                                const std::string& message) {
+  ws.write("QUENTARO.CFG", config);
+  const std::vector<std::string> before = ws.entries();
+  expect_refused(ws, pack_in(ws), message, before);
+}
