@@ -12,7 +12,7 @@
 
 #include "config/key_names.h"
 #include "driver/pack.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 #include "fuzz_disk.h"
 #include "fuzz_targets.h"
 #include "image/image_writer.h"

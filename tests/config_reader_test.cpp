@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/std_disk.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
 

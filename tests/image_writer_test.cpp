@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/pack.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"

@@ -4,7 +4,7 @@
 
 #include "common/disk.h"
 #include "common/failure.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 
 // Reads lines until the end of the configuration. Returns the first error,
 // or no failure when the end was reached; `config_path` names the

@@ -6,7 +6,7 @@
 
 #include "common/std_disk.h"
 #include "driver/pack.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 
 int main(int argc, char** argv) {
   const char* config_path = argc > 1 ? argv[1] : default_config_path;

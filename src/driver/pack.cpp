@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "config/config_reader.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 #include "image/image_writer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/disk.h"
 #include "common/failure.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 
 // Reads the configuration into `context`, which starts as a fresh
 // run_context, and checks that it is complete: everything before the image.

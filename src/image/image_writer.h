@@ -4,7 +4,7 @@
 
 #include "common/disk.h"
 #include "common/failure.h"
-#include "driver/run_context.h"
+#include "config/run_context.h"
 
 // Writes the image of the `title_count` titles of a checked context. On any
 // failure no image is left behind and an earlier one stays as it was.

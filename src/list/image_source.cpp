@@ -10,15 +10,15 @@ bool memory_image::read(std::uint64_t offset, void* bytes, std::size_t count) {
   return true;
 }
 
-file_image::open_status file_image::open(const char* path) {
+bool file_image::open(const char* path) {
   std::error_code error;
   // An error for anything but a regular file, which is thus never opened.
   const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  if (error) return open_status::not_found;
+  if (error) return false;
   file_.open(path, std::ios::binary);
-  if (!file_) return open_status::not_found;
+  if (!file_) return false;
   size_ = bytes;
-  return bytes == 0 ? open_status::empty : open_status::ok;
+  return true;
 }
 
 bool file_image::read(std::uint64_t offset, void* bytes, std::size_t count) {

@@ -27,10 +27,8 @@ class memory_image : public image_source {
 
 class file_image : public image_source {
  public:
-  enum class open_status { ok, not_found, empty };
-
   // A regular file only: a FIFO or a device has no size to scan back from.
-  open_status open(const char* path);
+  bool open(const char* path);
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
 

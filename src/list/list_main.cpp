@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/run_context.h"
-#include "list/directory_finder.h"
+#include "config/run_context.h"
 #include "list/image_source.h"
-#include "list/listing.h"
+#include "list/list_image.h"
 
 namespace {
 
@@ -66,30 +65,10 @@ int main(int argc, char** argv) {
   }
 
   file_image image;
-  switch (image.open(path.c_str())) {
-    case file_image::open_status::ok:
-      break;
-    case file_image::open_status::not_found:
-      return fail("Image file '" + path + "' was not found\n");
-    case file_image::open_status::empty:
-      return fail("Image file '" + path + "' is empty\n");
-  }
-  found_directory directory;
-  const find_status status =
-      have_position ? directory_at(image, position, directory) : find_directory(image, directory);
-  switch (status) {
-    case find_status::found:
-      break;
-    case find_status::read_error:
-      return fail("Cannot read '" + path + "'\n");
-    case find_status::not_found:
-      if (have_position) {
-        return fail("No title directory at byte " + std::to_string(position) + " of '" + path +
-                    "'\n");
-      }
-      return fail("No title directory found in '" + path + "'\n");
-  }
-  const std::string listing = format_listing(path, directory, image.size());
+  if (!image.open(path.c_str())) return fail("Image file '" + path + "' was not found\n");
+  const list_outcome outcome = list_image(path, image, have_position ? &position : nullptr);
+  if (!outcome.listed) return fail(outcome.text);
+  const std::string& listing = outcome.text;
   const bool written = std::fwrite(listing.data(), 1, listing.size(), stdout) == listing.size();
   if (!written || std::fflush(stdout) != 0) return fail("Cannot write the listing\n");
   return 0;

@@ -1,0 +1,17 @@
+// One listing of an image as quentaro-list gives it: the text for standard
+// output when the directory is found, or the one message for standard error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "list/image_source.h"
+
+struct list_outcome {
+  bool listed = false;
+  std::string text;  // the listing when listed, otherwise the message
+};
+
+// Lists `image`, called `name` in every line; `at`, when given, is where the
+// directory must begin instead of where the search finds it.
+list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at);
