@@ -1,10 +1,9 @@
-// Where the lister reads an image from: random access to its bytes. The file
-// one reads a little at a time, so that an image of any size is safe to scan.
+// Where the lister reads an image from: random access to its bytes, read a
+// little at a time, so that an image of any size is safe to scan.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 
 class image_source {
  public:
@@ -23,16 +22,4 @@ class memory_image : public image_source {
  private:
   const std::uint8_t* bytes_;
   std::size_t size_;
-};
-
-class file_image : public image_source {
- public:
-  // A regular file only: a FIFO or a device has no size to scan back from.
-  bool open(const char* path);
-  std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
-
- private:
-  std::ifstream file_;
-  std::uint64_t size_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/run_context.h"
-#include "list/image_source.h"
+#include "list/file_image.h"
 #include "list/list_image.h"
 
 namespace {

@@ -1,0 +1,44 @@
+// The few file operations that the standard library cannot do safely, each
+// platform's own: paths as the system takes them, an input opened without
+// waiting and checked on the open file, and a new file that must not exist.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+// The path that the text of a configuration line or an argument names. On
+// Windows the text is UTF-8; elsewhere its bytes are the name.
+std::filesystem::path native_path(const char* text);
+
+// One open file: an input to read or a new file to write. Closed when it
+// goes out of scope, if not before.
+class native_file {
+ public:
+  native_file() = default;
+  ~native_file();
+  native_file(const native_file&) = delete;
+  native_file& operator=(const native_file&) = delete;
+
+  // Opens an existing file for reading. Never waits, even when the name has
+  // become a FIFO or a device since it was measured.
+  bool open_input(const char* path);
+  // Creates a file for writing that must not exist yet: a name that is
+  // taken, a link included, is refused and left as it is.
+  bool create_new(const char* path);
+
+  // Whether what is open is a regular file, and its size now.
+  bool regular_size(std::uint64_t& size) const;
+  // Reads up to `count` bytes: how many, 0 at the end, -1 on an error.
+  std::int64_t read(void* bytes, std::size_t count);
+  bool write_all(const void* bytes, std::size_t count);
+  // False when closing reports an error, such as a write that failed late.
+  bool close();
+
+ private:
+  std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none
+};
+
+// Gives `from` the name `to`, replacing a file of that name in one step.
+bool rename_replacing(const char* from, const char* to);
+bool remove_file(const char* path);
