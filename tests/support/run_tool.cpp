@@ -135,6 +135,8 @@ bool tool_process::wait_until_reading_stdin() {
   return false;
 }
 
+void tool_process::send_signal(int signal_number) { kill(pid_, signal_number); }
+
 run_result tool_process::finish() {
   close_stdin();
   run_result result;

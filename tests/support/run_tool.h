@@ -37,6 +37,8 @@ class tool_process {
   // Waits until the child has taken everything written so far and sits in a
   // read of its standard input; false if that cannot be seen here.
   bool wait_until_reading_stdin();
+  // Sends the child a signal, as a terminal or `kill` would.
+  void send_signal(int signal_number);
   run_result finish();
 
  private:
