@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 // The path that the text of a configuration line or an argument names. On
@@ -38,6 +39,10 @@ class native_file {
  private:
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none
 };
+
+// A buffered stream for reading text in binary mode, as for the
+// configuration, which may be a pipe to wait on; null when it cannot open.
+std::FILE* open_read_stream(const char* path);
 
 // Gives `from` the name `to`, replacing a file of that name in one step.
 bool rename_replacing(const char* from, const char* to);
