@@ -1,16 +1,22 @@
-// The floor of the packer's design, for the benchmark: nothing but the copy.
-// Creates a temporary file; for each input opens it, measures it, reads it
-// whole into a buffer, writes the buffer and closes it; then renames the
-// temporary file over the output. Usage: quentaro-floor OUTPUT INPUT...
+// The floor for the packer's benchmark: the fastest plain copy of its inputs
+// into one file that we know. Creates a temporary file; for each input opens
+// it, measures it, reads it whole into one buffer that starts on a page and
+// is reused from file to file, writes the buffer and closes it; then renames
+// the temporary file over the output. Usage: quentaro-floor OUTPUT INPUT...
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace {
+
+// The kernel copies into page-aligned memory far faster than into memory a
+// few bytes past a page boundary, where a large block from malloc begins.
+constexpr std::align_val_t page{4096};
 
 bool read_all(int fd, char* bytes, std::size_t size) {
   while (size > 0) {
@@ -50,15 +56,15 @@ int main(int argc, char** argv) {
     if (in < 0 || fstat(in, &status) != 0) return 1;
     const auto size = static_cast<std::size_t>(status.st_size);
     if (size > capacity) {  // one buffer, grown for a larger file
-      std::free(buffer);
-      buffer = static_cast<char*>(std::malloc(size));
+      ::operator delete(buffer, page);
+      buffer = static_cast<char*>(::operator new(size, page, std::nothrow));
       capacity = size;
       if (buffer == nullptr) return 1;
     }
     if (!read_all(in, buffer, size) || !write_all(out, buffer, size)) return 1;
     close(in);
   }
-  std::free(buffer);
+  ::operator delete(buffer, page);
   if (close(out) != 0 || rename(temporary.c_str(), argv[1]) != 0) return 1;
   return 0;
 }

@@ -1,7 +1,8 @@
-// The packer's benchmark: for each workload, the median wall time of the
-// packer, of the floor program and of cat over the same files, the packer's
-// ratio to each, and its peak resident memory. It prints figures and never
-// fails on time. Usage: quentaro-bench QUENTARO-PACK QUENTARO-FLOOR [ROUNDS]
+// The packer's benchmark: for each workload, the median wall and CPU times
+// (user + system, of the finished process) of the packer, of the floor
+// program and of cat over the same files, the packer's ratios to each, and
+// its peak resident memory. It prints figures and never fails on time.
+// Usage: quentaro-bench QUENTARO-PACK QUENTARO-FLOOR [ROUNDS]
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -33,8 +34,9 @@ const std::size_t MiB = 1024 * KiB;
 
 const workload workloads[] = {
     {"16 x 16 tapes of 1 MiB", 16, 16, 1 * MiB},
-    {"16 x 16 tapes of 1 KiB", 16, 16, 1 * KiB},
+    {"16 x 8 tapes of 256 KiB", 16, 8, 256 * KiB},  // a full 32 MiB cartridge
     {"1 x 1 tape of 30 MiB", 1, 1, 30 * MiB},
+    {"16 x 16 tapes of 1 KiB", 16, 16, 1 * KiB},
 };
 
 void write_file(const fs::path& path, std::size_t size, unsigned seed) {
@@ -69,8 +71,13 @@ std::vector<std::string> make_workload(const fs::path& dir, const workload& w) {
 
 struct sample {
   double seconds;
+  double cpu_seconds;
   long max_rss_kib;
 };
+
+double seconds_of(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 sample run(const fs::path& dir, const std::vector<std::string>& argv, const char* stdout_path) {
   sync();  // start every run with the same, clean page cache state
@@ -96,7 +103,8 @@ sample run(const fs::path& dir, const std::vector<std::string>& argv, const char
     std::fprintf(stderr, "%s failed with status %d\n", argv[0].c_str(), status);
     std::exit(1);
   }
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+  return {std::chrono::duration<double>(end - start).count(),
+          seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), usage.ru_maxrss};
 }
 
 double quantile(std::vector<double> values, double q) {
@@ -125,13 +133,15 @@ int main(int argc, char** argv) {
   const fs::path root = root_name;
 
   std::printf(
-      "In %s: %d rounds after a warm-up, interleaved; median wall times.\n"
-      "/floor and /cat: the packer's median over theirs; round quartiles: of the\n"
-      "packer's time over the floor's within each round. Peak: the packer's\n"
-      "resident memory; limit: the largest input plus 4 MiB.\n\n",
+      "In %s: %d rounds after a warm-up, interleaved; medians. Wall and CPU\n"
+      "(user + system) times in ms; /floor and /cat: the packer's median over\n"
+      "theirs; round quartiles: of the packer's wall time over the floor's within\n"
+      "each round. Peak: the packer's resident memory; limit: the largest input\n"
+      "plus 4 MiB.\n\n",
       root.c_str(), rounds);
-  std::printf("%-24s %10s %10s %10s %9s %15s %9s %10s %10s\n", "workload", "packer ms", "floor ms",
-              "cat ms", "/floor", "round quartiles", "/cat", "peak KiB", "limit KiB");
+  std::printf("%-24s %9s %9s %9s %7s %15s %7s %9s %9s %7s %9s %9s\n", "workload", "packer",
+              "floor", "cat", "/floor", "round quartiles", "/cat", "cpu pack", "cpu floor",
+              "/floor", "peak KiB", "limit KiB");
   int n = 0;
   for (const workload& w : workloads) {
     const fs::path dir = root / std::to_string(n++);
@@ -144,7 +154,8 @@ int main(int argc, char** argv) {
     }
     // Runs interleaved, the order turning each round so that none of the
     // three always follows the same one; round 0 is the warm-up.
-    std::vector<double> times[3];
+    std::vector<double> wall[3];
+    std::vector<double> cpu[3];
     long peak = 0;
     for (int round = 0; round <= rounds; ++round) {
       for (int turn = 0; turn < 3; ++turn) {
@@ -154,24 +165,22 @@ int main(int argc, char** argv) {
         if (which == 1) result = run(dir, floor_argv, nullptr);
         if (which == 2) result = run(dir, cat_argv, "cat.out");
         if (round == 0) continue;
-        times[which].push_back(result.seconds);
+        wall[which].push_back(result.seconds);
+        cpu[which].push_back(result.cpu_seconds);
         if (which == 0) peak = std::max(peak, result.max_rss_kib);
       }
     }
-    const std::vector<double>& packer_times = times[0];
-    const std::vector<double>& floor_times = times[1];
-    const std::vector<double>& cat_times = times[2];
     std::vector<double> round_ratios;
-    for (std::size_t i = 0; i < packer_times.size(); ++i) {
-      round_ratios.push_back(packer_times[i] / floor_times[i]);
-    }
-    const double tp = median(packer_times);
-    const double tf = median(floor_times);
-    const double tc = median(cat_times);
+    for (std::size_t i = 0; i < wall[0].size(); ++i) round_ratios.push_back(wall[0][i] / wall[1][i]);
+    const double tp = median(wall[0]);
+    const double tf = median(wall[1]);
+    const double tc = median(wall[2]);
+    const double cp = median(cpu[0]);
+    const double cf = median(cpu[1]);
     const long limit = static_cast<long>((std::max(256 * KiB, w.tape_size) + 4 * MiB) / KiB);
-    std::printf("%-24s %10.2f %10.2f %10.2f %9.3f %7.3f-%-7.3f %9.3f %10ld %10ld\n", w.name.c_str(),
-                tp * 1e3, tf * 1e3, tc * 1e3, tp / tf, quantile(round_ratios, 0.25),
-                quantile(round_ratios, 0.75), tp / tc, peak, limit);
+    std::printf("%-24s %9.2f %9.2f %9.2f %7.3f %7.3f-%-7.3f %7.3f %9.2f %9.2f %7.3f %9ld %9ld\n",
+                w.name.c_str(), tp * 1e3, tf * 1e3, tc * 1e3, tp / tf, quantile(round_ratios, 0.25),
+                quantile(round_ratios, 0.75), tp / tc, cp * 1e3, cf * 1e3, cp / cf, peak, limit);
     std::fflush(stdout);
     fs::remove_all(dir);
   }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +137,7 @@ run_result pack_then_meddle(const workspace& ws, const std::string& config, Medd
   run_options options;
   options.cwd = ws.dir();
   options.stdin_pipe = true;
+  options.time_limit_seconds = 20;  // a copy that waits on a FIFO would hang for ever
   tool_process process(pack_program, {"/dev/stdin"}, options);
   process.write_stdin(config);
   if (!process.wait_until_reading_stdin()) return {};
@@ -159,7 +162,20 @@ const meddling meddlings[] = {
        fs::remove(ws.path("t1"));
        fs::create_directory(ws.path("t1"));
      },
-     "Cannot read 't1'\n"},
+     "'t1' changed while the image was being written\n"},
+    // Opened without waiting for a writer, and refused for what it is.
+    {"TapeReplacedByFifo",
+     [](const workspace& ws) {
+       fs::remove(ws.path("t2"));
+       mkfifo(ws.path("t2").c_str(), 0644);
+     },
+     "'t2' changed while the image was being written\n"},
+    {"TapeReplacedByLinkToDevice",
+     [](const workspace& ws) {
+       fs::remove(ws.path("t3"));
+       fs::create_symlink("/dev/zero", ws.path("t3"));
+     },
+     "'t3' changed while the image was being written\n"},
     {"RomChanged", [](const workspace& ws) { ws.write("ipl.rom", "shorter"); },
      "'ipl.rom' changed while the image was being written\n"},
     {"CoreRemovedBeforeTheEnd", [](const workspace& ws) { fs::remove(ws.path("core.bin")); },
@@ -174,10 +190,53 @@ TEST(PackInputs, ChangedBetweenReadingAndCopying) {
     ws.write("QUENTARO.GBA", "old");
     const run_result run = pack_then_meddle(ws, two_titles, [&] { m.meddle(ws); });
     if (run.status == -1) GTEST_SKIP() << "cannot see the child wait on its pipe here";
+    EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.err, m.message);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(ws.read("QUENTARO.GBA"), "old");
     for (const std::string& name : ws.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos);
+  }
+}
+
+// Interrupted while it copies 1.75 GiB of tape data (one sparse file named
+// seven times), the packer removes its temporary file and ends by the signal.
+TEST(PackInterrupted, RemovesItsTemporaryFileAndEndsByTheSignal) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    workspace ws;
+    standard_inputs().write_to(ws);
+    ws.write("big", "");
+    fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
+    std::string config = core_and_rom + "TITLE: Big\n";
+    for (int i = 0; i < 7; ++i) config += "TAPEIMG: big\n";
+    ws.write("QUENTARO.CFG", config);
+    ws.write("QUENTARO.GBA", "the image of last month");
+    const std::vector<std::string> before = ws.entries();
+
+    run_options options;
+    options.cwd = ws.dir();
+    options.default_signals = true;
+    tool_process process(pack_program, {}, options);
+    // Once the temporary file holds tape data, the copy is under way.
+    bool copying = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!copying && std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& name : ws.entries()) {
+        std::error_code error;
+        if (name.find(".tmp") != std::string::npos &&
+            fs::file_size(ws.path(name), error) > std::uint64_t{1} << 20) {
+          copying = true;
+        }
+      }
+    }
+    ASSERT_TRUE(copying);
+    process.send_signal(signal_number);
+    const run_result run = process.finish();
+
+    EXPECT_EQ(run.status, 128 + signal_number);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ws.entries(), before);
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
   }
 }
 

@@ -46,8 +46,14 @@ TEST(StdDisk, ReadFileChecksTheSize) {
   EXPECT_EQ(disk.read_file(ws.path("file").c_str(), buffer, 4), read_status::changed);
   EXPECT_EQ(disk.read_file(ws.path("file").c_str(), buffer, 6), read_status::changed);
   EXPECT_EQ(disk.read_file(ws.path("missing").c_str(), buffer, 5), read_status::cannot_read);
+  // What stands at the name now is not the file that was measured; a FIFO
+  // with no writer is refused at once, not waited on.
   fs::create_directory(ws.path("dir"));
-  EXPECT_EQ(disk.read_file(ws.path("dir").c_str(), buffer, 5), read_status::cannot_read);
+  ASSERT_EQ(mkfifo(ws.path("fifo").c_str(), 0644), 0);
+  for (const char* name : {"dir", "fifo"}) {
+    EXPECT_EQ(disk.read_file(ws.path(name).c_str(), buffer, 5), read_status::changed) << name;
+  }
+  EXPECT_EQ(disk.read_file("/dev/zero", buffer, 5), read_status::changed);
 }
 
 TEST(StdDisk, OutputAppearsOnlyWhenCommitted) {

@@ -2,25 +2,35 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <new>
 
-copy_buffer::~copy_buffer() { std::free(bytes_); }
+namespace {
+
+// The kernel copies a file far faster into memory that starts on a page
+// than into memory a few bytes past one, where a large block from malloc
+// begins.
+constexpr std::align_val_t buffer_alignment{4096};
+
+}  // namespace
+
+copy_buffer::~copy_buffer() { ::operator delete(bytes_, buffer_alignment); }
 
 char* copy_buffer::reserve(std::uint64_t size) {
   if (size <= capacity_) return bytes_;
   // Release before asking for more, so that the peak is one file, not two.
-  std::free(bytes_);
+  ::operator delete(bytes_, buffer_alignment);
   bytes_ = nullptr;
   capacity_ = 0;
   if (size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return nullptr;
-  bytes_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+  bytes_ = static_cast<char*>(
+      ::operator new(static_cast<std::size_t>(size), buffer_alignment, std::nothrow));
   if (bytes_ != nullptr) capacity_ = size;
   return bytes_;
 }
 
 failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size) {
-  char* bytes = buffer.reserve(size);
+  char* bytes = buffer.reserve(size + 1);  // the read's spare byte
   if (bytes == nullptr) return {failure_kind::out_of_memory, 0, path};
   switch (files.read_file(path, bytes, size)) {
     case read_status::ok:

@@ -1,5 +1,6 @@
 // Copies one input file whole onto the end of the image, through a buffer
-// that is kept from one file to the next and grows only for a larger file.
+// that starts on a page, is kept from one file to the next and grows only
+// for a larger file.
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,25 @@
 #include "common/std_disk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <system_error>
+
+#include "common/interrupt_cleanup.h"
+#include "common/native_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
+// Large reads go in pieces below the largest single read some systems allow.
+constexpr std::size_t largest_read = std::size_t{1} << 30;
 
 class file_lines : public line_source {
  public:
@@ -29,38 +37,77 @@ class file_lines : public line_source {
   std::FILE* file_;
 };
 
+// A configuration that is there but cannot be read as a file, such as a
+// directory on a system that will not open one at all.
+class unreadable_lines : public line_source {
+ public:
+  line_read read_line(char (&)[line_capacity]) override { return line_read::error; }
+};
+
 // The image is written under a temporary name beside its final one, so that a
 // failed run never touches an existing image and never leaves half of one.
+// Small writes are gathered in a buffer of its own; a large block goes out
+// straight from the caller's memory.
 class temporary_output : public output_file {
  public:
-  temporary_output(std::FILE* file, std::string temporary, std::string final_name)
-      : file_(file), temporary_(std::move(temporary)), final_(std::move(final_name)) {}
+  temporary_output(std::string temporary, std::string final_name)
+      : temporary_(std::move(temporary)), final_(std::move(final_name)) {}
   ~temporary_output() override {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!committed_) std::remove(temporary_.c_str());
+    if (!created_ || committed_) return;
+    hold_interrupts();
+    file_.close();
+    remove_file(temporary_.c_str());
+    remove_on_interrupt(nullptr);
+    release_interrupts();
   }
   temporary_output(const temporary_output&) = delete;
   temporary_output& operator=(const temporary_output&) = delete;
 
   bool write(const void* bytes, std::size_t size) override {
-    return std::fwrite(bytes, 1, size, file_) == size;
+    if (failed_) return false;
+    if (used_ + size <= output_buffer_size) {
+      std::memcpy(buffer_ + used_, bytes, size);
+      used_ += size;
+      return true;
+    }
+    failed_ = !flush() || !file_.write_all(bytes, size);
+    return !failed_;
   }
 
   bool commit() override {
-    const bool written = std::ferror(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;  // flushes what is still buffered
-    file_ = nullptr;
-    if (!written || !closed) return false;
-    std::error_code error;
-    fs::rename(temporary_, final_, error);  // replaces an existing image in one step
-    committed_ = !error;
+    if (failed_ || !flush() || !file_.close()) return false;  // close reports late write errors
+    hold_interrupts();
+    committed_ = rename_replacing(temporary_.c_str(), final_.c_str());
+    if (committed_) remove_on_interrupt(nullptr);
+    release_interrupts();
     return committed_;
   }
 
+  // Creates the temporary file, which must not exist yet: a name that is
+  // taken is never overwritten nor followed through a link. Interrupts wait
+  // until the new file is armed for removal.
+  bool create() {
+    hold_interrupts();
+    created_ = file_.create_new(temporary_.c_str());
+    if (created_) remove_on_interrupt(temporary_.c_str());
+    release_interrupts();
+    return created_;
+  }
+
  private:
-  std::FILE* file_;
+  bool flush() {
+    const bool written = used_ == 0 || file_.write_all(buffer_, used_);
+    used_ = 0;
+    return written;
+  }
+
+  native_file file_;
   std::string temporary_;
   std::string final_;
+  alignas(64) char buffer_[output_buffer_size];
+  std::size_t used_ = 0;
+  bool created_ = false;
+  bool failed_ = false;
   bool committed_ = false;
 };
 
@@ -80,7 +127,7 @@ std::uint32_t name_seed() {
 // image reached through a link is replaced where it lives and the link
 // stays; a link that points nowhere yet names the file to create.
 std::string link_target(const char* path) {
-  fs::path target = path;
+  fs::path target = native_path(path);
   for (int depth = 0; depth < 40; ++depth) {  // a loop of links ends somewhere
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(target, error)) || error) break;
@@ -88,47 +135,53 @@ std::string link_target(const char* path) {
     if (error) break;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  return target.string();
+  if (target == native_path(path)) return path;
+  const std::u8string text = target.u8string();  // the text native_path takes back
+  return {text.begin(), text.end()};
 }
 
 }  // namespace
 
 std::unique_ptr<line_source> std_disk::open_lines(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return nullptr;
-  return std::make_unique<file_lines>(file);
+  if (std::FILE* file = open_read_stream(path)) return std::make_unique<file_lines>(file);
+  std::error_code error;
+  if (fs::is_directory(native_path(path), error)) return std::make_unique<unreadable_lines>();
+  return nullptr;
 }
 
 std::uint64_t std_disk::file_size(const char* path) {
-  // One stat: the size of a regular file, and an error for anything else (a
-  // directory, a FIFO, a device), which is thus never opened: opening a FIFO
-  // or a device could wait for ever, never end, or have effects of its own.
+  // By name, which opens nothing: anything but a regular file (a directory,
+  // a FIFO, a device) is refused without being opened, since opening some
+  // devices has effects of their own.
   std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
+  const std::uintmax_t size = fs::file_size(native_path(path), error);
   if (error || size == 0) return 0;
-  // Whether it can be opened for reading is known only by opening it.
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return 0;
-  std::fclose(file);
-  return size;
+  // Whether it can be read is known only by opening it. What the name holds
+  // by then is checked again on the open file when it is copied.
+  native_file file;
+  return file.open_input(path) ? size : 0;
 }
 
 read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return read_status::cannot_read;
-  // Unbuffered: the bytes go straight into the caller's buffer, not through a
-  // second one of the stream's own.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  read_status status = read_status::ok;
-  if (std::fread(buffer, 1, size, file) != size) {
-    status = std::ferror(file) ? read_status::cannot_read : read_status::changed;
-  } else if (std::fgetc(file) != EOF) {
-    status = read_status::changed;
-  } else if (std::ferror(file)) {
-    status = read_status::cannot_read;
+  native_file file;
+  if (!file.open_input(path)) return read_status::cannot_read;
+  // What was opened must still be the file that was measured: a FIFO or a
+  // device put at its name since then is never read.
+  std::uint64_t now = 0;
+  if (!file.regular_size(now) || now != size) return read_status::changed;
+  // Each read asks for one byte more than is left, into the buffer's spare
+  // byte, so that a file that has grown shows without a read of its own.
+  std::uint64_t done = 0;
+  for (;;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1 - done, largest_read));
+    const std::int64_t n = file.read(buffer + done, wanted);
+    if (n < 0) return read_status::cannot_read;
+    if (n == 0) return done == size ? read_status::ok : read_status::changed;
+    done += static_cast<std::uint64_t>(n);
+    if (done > size) return read_status::changed;
+    // A regular file reads short only at its end.
+    if (done == size && static_cast<std::size_t>(n) < wanted) return read_status::ok;
   }
-  std::fclose(file);
-  return status;
 }
 
 std::unique_ptr<output_file> std_disk::create_output(const char* path) {
@@ -140,13 +193,8 @@ std::unique_ptr<output_file> std_disk::create_output(const char* path) {
     std::string temporary = target + '.';
     for (int shift = 28; shift >= 0; shift -= 4) temporary += digits[(state >> shift) & 0xF];
     temporary += ".tmp";
-    // "x" refuses a name that exists, so nothing of anyone else's is overwritten
-    // or followed through a link; the file gets the usual new-file permissions.
-    if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) {
-      // Room for many small tapes per write; a large block bypasses it.
-      std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
-      return std::make_unique<temporary_output>(file, std::move(temporary), target);
-    }
+    auto output = std::make_unique<temporary_output>(std::move(temporary), target);
+    if (output->create()) return output;
   }
   return nullptr;
 }

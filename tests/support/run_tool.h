@@ -16,12 +16,15 @@ struct run_options {
   bool remove_cwd = false;                // remove the (empty) working directory once in it
   bool stdin_pipe = false;                // standard input from a pipe the test writes
   std::string stdout_path;                // standard output to this file instead of a pipe
+  bool default_signals = false;           // SIGINT, SIGTERM, SIGHUP, SIGPIPE as a shell leaves them
+  int time_limit_seconds = 120;           // killed after this long, and timed_out set
 };
 
 struct run_result {
   int status = -1;  // the exit status as a shell sees it; 128 + signal when killed
   std::string out;
   std::string err;
+  bool timed_out = false;
 };
 
 class tool_process {
@@ -43,6 +46,7 @@ class tool_process {
 
  private:
   pid_t pid_ = -1;
+  int time_limit_seconds_;
   int stdin_ = -1;
   int out_ = -1;
   int err_ = -1;

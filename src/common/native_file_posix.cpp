@@ -1,0 +1,84 @@
+// The platform file calls on POSIX systems: descriptors opened close-on-exec,
+// inputs opened non-blocking so that a FIFO or device never holds the run.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/native_file.h"
+
+namespace {
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+
+int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+std::filesystem::path native_path(const char* text) { return text; }
+
+native_file::~native_file() { close(); }
+
+bool native_file::open_input(const char* path) {
+  close();
+  // O_NONBLOCK: an open of a FIFO with no writer, or of some devices, would
+  // otherwise wait for ever. It changes nothing for a regular file.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  handle_ = fd;
+  return fd >= 0;
+}
+
+bool native_file::create_new(const char* path) {
+  close();
+  // O_EXCL with O_CREAT also refuses a symbolic link at the name, dangling
+  // or not; the file gets the usual new-file permissions.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  handle_ = fd;
+  return fd >= 0;
+}
+
+bool native_file::regular_size(std::uint64_t& size) const {
+  struct stat status {};
+  if (handle_ < 0 || fstat(descriptor(handle_), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+std::int64_t native_file::read(void* bytes, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(descriptor(handle_), bytes, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool native_file::write_all(const void* bytes, std::size_t count) {
+  const char* at = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const ssize_t n = ::write(descriptor(handle_), at, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool native_file::close() {
+  if (handle_ < 0) return true;
+  const int fd = descriptor(handle_);
+  handle_ = -1;
+  // Linux closes the descriptor even when close reports EINTR: never retry.
+  return ::close(fd) == 0;
+}
+
+std::FILE* open_read_stream(const char* path) { return std::fopen(path, "rb"); }
+
+bool rename_replacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool remove_file(const char* path) { return ::unlink(path) == 0; }
