@@ -139,9 +139,9 @@ int main(int argc, char** argv) {
       "each round. Peak: the packer's resident memory; limit: the largest input\n"
       "plus 4 MiB.\n\n",
       root.c_str(), rounds);
-  std::printf("%-24s %9s %9s %9s %7s %15s %7s %9s %9s %7s %9s %9s\n", "workload", "packer",
-              "floor", "cat", "/floor", "round quartiles", "/cat", "cpu pack", "cpu floor",
-              "/floor", "peak KiB", "limit KiB");
+  std::printf("%-24s %9s %9s %9s %7s %15s %7s %9s %9s %7s %9s %9s\n", "workload", "packer", "floor",
+              "cat", "/floor", "round quartiles", "/cat", "cpu pack", "cpu floor", "/floor",
+              "peak KiB", "limit KiB");
   int n = 0;
   for (const workload& w : workloads) {
     const fs::path dir = root / std::to_string(n++);
@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
       }
     }
     std::vector<double> round_ratios;
-    for (std::size_t i = 0; i < wall[0].size(); ++i) round_ratios.push_back(wall[0][i] / wall[1][i]);
+    for (std::size_t i = 0; i < wall[0].size(); ++i)
+      round_ratios.push_back(wall[0][i] / wall[1][i]);
     const double tp = median(wall[0]);
     const double tf = median(wall[1]);
     const double tc = median(wall[2]);

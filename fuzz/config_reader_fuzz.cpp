@@ -11,8 +11,8 @@
 #include <string>
 
 #include "config/key_names.h"
-#include "driver/pack.h"
 #include "config/run_context.h"
+#include "driver/pack.h"
 #include "fuzz_disk.h"
 #include "fuzz_targets.h"
 #include "image/image_writer.h"

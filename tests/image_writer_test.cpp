@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/pack.h"
 #include "config/run_context.h"
+#include "driver/pack.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"

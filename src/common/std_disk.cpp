@@ -173,7 +173,8 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
   // byte, so that a file that has grown shows without a read of its own.
   std::uint64_t done = 0;
   for (;;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1 - done, largest_read));
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size + 1 - done, largest_read));
     const std::int64_t n = file.read(buffer + done, wanted);
     if (n < 0) return read_status::cannot_read;
     if (n == 0) return done == size ? read_status::ok : read_status::changed;

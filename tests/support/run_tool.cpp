@@ -84,7 +84,8 @@ bool read_both(pid_t pid, int out, int err, std::string& out_bytes, std::string&
   while (open_streams > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    const int ready = poll(fds, 2, timed_out ? -1 : static_cast<int>(std::max<long>(0, left.count())));
+    const int ready =
+        poll(fds, 2, timed_out ? -1 : static_cast<int>(std::max<long>(0, left.count())));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       kill(pid, SIGKILL);
@@ -179,9 +180,9 @@ void tool_process::send_signal(int signal_number) { kill(pid_, signal_number); }
 run_result tool_process::finish() {
   close_stdin();
   run_result result;
-  result.timed_out = read_both(pid_, out_, err_, result.out, result.err,
-                               std::chrono::steady_clock::now() +
-                                   std::chrono::seconds(time_limit_seconds_));
+  result.timed_out =
+      read_both(pid_, out_, err_, result.out, result.err,
+                std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds_));
   close(out_);
   close(err_);
   int status = 0;
