@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string list_program = QUENTARO_LIST;
-
 run_result list_in(const workspace& ws, const std::vector<std::string>& args = {}) {
   run_options options;
   options.cwd = ws.dir();

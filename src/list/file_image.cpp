@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/native_file.h"
+
 bool file_image::open(const char* path) {
+  // The same name for both calls: on Windows the UTF-8 text made wide.
+  const std::filesystem::path name = native_path(path);
   std::error_code error;
   // An error for anything but a regular file, which is thus never opened.
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  const std::uintmax_t bytes = std::filesystem::file_size(name, error);
   if (error) return false;
-  file_.open(path, std::ios::binary);
+  file_.open(name, std::ios::binary);
   if (!file_) return false;
   size_ = bytes;
   return true;

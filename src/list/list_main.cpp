@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "common/version.h"
 #include "config/run_context.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
@@ -20,7 +26,8 @@ constexpr char help[] =
     "  IMAGE       the image; QUENTARO.GBA by default\n"
     "  --at BYTES  the directory begins at this byte of the image, instead of\n"
     "              where the search finds it\n"
-    "  -h, --help  this text\n";
+    "  -h, --help  this text\n"
+    "  --version   the version of quentaro-list\n";
 
 int fail(const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), stderr);
@@ -40,6 +47,13 @@ bool parse_position(const std::string& text, std::uint64_t& position) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The listing and the messages are the same bytes on every system: no CR
+  // before a line feed. Arguments are UTF-8, the code page the manifest asks
+  // for.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   std::string path = image_path;
   bool have_path = false;
   bool have_position = false;
@@ -48,6 +62,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::fputs(help, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("quentaro-list %s\n", quentaro_version);
       return 0;
     }
     if (arg == "--at") {

@@ -4,13 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/run_tool.h"
 #include "support/workspace.h"
 
-inline const std::string pack_program = QUENTARO_PACK;
+// The tools built here, or others that the environment names in their stead,
+// such as the Windows builds, which run_tool starts through Wine.
+inline std::string tool_program(const char* variable, const char* built) {
+  const char* other = std::getenv(variable);
+  return other != nullptr && *other != '\0' ? other : built;
+}
+
+inline const std::string pack_program = tool_program("QUENTARO_PACK_PROGRAM", QUENTARO_PACK);
+inline const std::string list_program = tool_program("QUENTARO_LIST_PROGRAM", QUENTARO_LIST);
+
+// Whether the tools under test are Windows programs, run through a launcher.
+inline bool testing_windows_tools() {
+  return pack_program.size() > 4 && pack_program.compare(pack_program.size() - 4, 4, ".exe") == 0;
+}
 
 inline run_result pack_in(const workspace& ws, const std::vector<std::string>& args = {},
                           run_options options = {}) {

@@ -1,0 +1,116 @@
+# Windows, tested here: both tools cross-built with MinGW-w64 into
+# <build>/windows (a build of their own, configured with the toolchain file),
+# and the end-to-end tests of this build run against the .exe files under
+# Wine. QUENTARO_WINDOWS: AUTO does so when MinGW-w64 and Wine are there, ON
+# insists on it, OFF leaves it out.
+include(ExternalProject)
+
+set(QUENTARO_WINDOWS AUTO CACHE STRING
+    "Cross-build for Windows and run the end-to-end tests under Wine: AUTO, ON or OFF")
+set_property(CACHE QUENTARO_WINDOWS PROPERTY STRINGS AUTO ON OFF)
+
+set(quentaro_windows_install "apt-get install g++-mingw-w64-x86-64-posix wine64")
+find_program(QUENTARO_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+# Debian keeps the 64-bit loader out of the PATH.
+find_program(QUENTARO_WINE NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
+find_program(QUENTARO_WINESERVER NAMES wineserver PATHS /usr/lib/wine /usr/lib64/wine)
+
+set(quentaro_windows_tools QUENTARO_MINGW_CXX QUENTARO_WINE QUENTARO_WINESERVER)
+set(quentaro_windows_missing "")
+foreach(tool IN LISTS quentaro_windows_tools)
+  if(NOT ${tool})
+    list(APPEND quentaro_windows_missing ${tool})
+  endif()
+endforeach()
+
+if(QUENTARO_WINDOWS STREQUAL "OFF" OR QUENTARO_SANITIZE OR QUENTARO_FUZZ OR NOT BUILD_TESTING)
+  return()
+endif()
+if(quentaro_windows_missing)
+  if(QUENTARO_WINDOWS STREQUAL "ON")
+    message(FATAL_ERROR "The Windows build needs ${quentaro_windows_missing} "
+                        "(${quentaro_windows_install})")
+  endif()
+  quentaro_left_out("the Windows tests under Wine" "${quentaro_windows_install}")
+  return()
+endif()
+
+set(QUENTARO_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
+set(QUENTARO_WINDOWS_PACK ${QUENTARO_WINDOWS_BUILD}/quentaro-pack.exe)
+set(QUENTARO_WINDOWS_LIST ${QUENTARO_WINDOWS_BUILD}/quentaro-list.exe)
+ExternalProject_Add(quentaro_windows
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${QUENTARO_WINDOWS_BUILD}
+  CMAKE_GENERATOR ${CMAKE_GENERATOR}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_TESTING=OFF
+    -DQUENTARO_WARNINGS_AS_ERRORS=${QUENTARO_WARNINGS_AS_ERRORS}
+    -DQUENTARO_PACKAGE_DIRECTORY=${QUENTARO_PACKAGE_DIRECTORY}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST})
+add_dependencies(quentaro_tests quentaro_windows)
+
+# One Wine prefix of the build's own, and a wineserver that lives from the
+# first test that needs it to the last: programs started by the first Wine
+# program of a session would otherwise keep that test's pipes open.
+set(QUENTARO_WINE_ENVIRONMENT
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+    WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml=
+    LC_ALL=C.UTF-8)
+add_test(NAME Windows.StartWine
+  COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
+          -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+add_test(NAME Windows.StopWine
+  COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
+          -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+set_tests_properties(Windows.StartWine PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+
+# The end-to-end suites, less what cannot apply on Windows: file size and
+# address space limits (Wine also reports a write cut short by one as done),
+# FIFOs, devices, /proc and /sys, /dev/stdin, symbolic links (Wine shows the
+# files they point to), and signals.
+set(quentaro_wine_suites
+  PackConfigFile.* PackImage.* PackButtons.* PackOutput.* PackInputs.* PackPaths.*
+  PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListWindows.*
+  Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*)
+set(quentaro_wine_left_out
+  # resource limits
+  PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
+  PackOutput.LimitOfExactlyTheImageSizeIsEnough
+  FaultSweep.WriteFailureAnywhereInTheImage
+  PackInputs.NoMemoryForAWholeFile
+  # a working directory removed under the run: Windows never lets one in
+  # use go, and Wine then starts the program in another
+  PackOutput.DirectoryWhereNothingCanBeCreated
+  # symbolic links at the image's name
+  PackOutput.ImageReachedThroughALinkIsReplacedWhereItLives
+  PackOutput.LinkToAnImageNotYetThereIsFollowed
+  # /dev/stdin, /proc and /sys
+  PackImage.ConfigurationFromAPipe
+  PackInputs.ChangedBetweenReadingAndCopying
+  PackInputs.FileThatReadsShorterThanItsSize
+  # FIFOs and devices
+  */PackRefuses.*/TapeIsFifo
+  */PackRefuses.*/TapeIsDevice
+  FaultSweep.InputsThatAreNotFilesInEveryRole
+  FaultSweep.DefaultCoreThatIsNotAFile
+  */ListRefuses.*/FifoAsImage
+  */ListRefuses.*/DeviceAsImage
+  ListOutput.ListingThatCannotBeWritten)
+list(JOIN quentaro_wine_suites ":" included)
+list(JOIN quentaro_wine_left_out ":" excluded)
+add_test(NAME Windows.EndToEndUnderWine
+  COMMAND quentaro_tests --gtest_filter=${included}:-${excluded})
+set_tests_properties(Windows.EndToEndUnderWine PROPERTIES
+  FIXTURES_REQUIRED wine
+  TIMEOUT 900
+  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST}")
+set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
+  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
+set_tests_properties(Windows.StartWine Windows.StopWine Windows.EndToEndUnderWine PROPERTIES
+  LABELS windows)

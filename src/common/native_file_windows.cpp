@@ -1,0 +1,133 @@
+// The platform file calls on Windows. Every path is the UTF-8 text of the
+// configuration or the command line, turned into the wide name that the
+// system takes, so that one name means one file for every operation: the
+// narrow calls of the C library and of std::filesystem would each convert it
+// in a code page of their own. Files are Win32 handles, not inherited by
+// programs started later.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/native_file.h"
+
+namespace {
+
+// Each read or write asks for at most this much: one call's count is 32 bits.
+constexpr std::size_t largest_transfer = std::size_t{1} << 30;
+
+HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::intptr_t from_handle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+// The wide form of a UTF-8 path; empty when the text is not UTF-8, and an
+// empty name opens nothing.
+std::wstring wide_path(const char* text) {
+  const int bytes = static_cast<int>(std::strlen(text));
+  if (bytes == 0) return {};
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, bytes, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, bytes, wide.data(), units);
+  return wide;
+}
+
+}  // namespace
+
+std::filesystem::path native_path(const char* text) { return wide_path(text); }
+
+native_file::~native_file() { close(); }
+
+bool native_file::open_input(const char* path) {
+  close();
+  const std::wstring name = wide_path(path);
+  if (name.empty()) return false;
+  // Others may go on reading, writing, renaming and removing the file while
+  // it is open here. Opening never waits: a named pipe without a free
+  // instance is refused at once.
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  handle_ = from_handle(file);
+  return true;
+}
+
+bool native_file::create_new(const char* path) {
+  close();
+  const std::wstring name = wide_path(path);
+  if (name.empty()) return false;
+  // CREATE_NEW refuses any name that is taken, a link included. Delete
+  // sharing lets an interrupt remove the file while it is still open here;
+  // it then goes when the process ends.
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  handle_ = from_handle(file);
+  return true;
+}
+
+bool native_file::regular_size(std::uint64_t& size) const {
+  if (handle_ == -1 || GetFileType(as_handle(handle_)) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(as_handle(handle_), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  return true;
+}
+
+std::int64_t native_file::read(void* bytes, std::size_t count) {
+  DWORD done = 0;
+  const DWORD asked = static_cast<DWORD>(count < largest_transfer ? count : largest_transfer);
+  if (ReadFile(as_handle(handle_), bytes, asked, &done, nullptr)) return done;
+  // The writer of a pipe has closed its end: that is the end of the input.
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool native_file::write_all(const void* bytes, std::size_t count) {
+  const char* at = static_cast<const char*>(bytes);
+  while (count > 0) {
+    DWORD done = 0;
+    const DWORD asked = static_cast<DWORD>(count < largest_transfer ? count : largest_transfer);
+    if (!WriteFile(as_handle(handle_), at, asked, &done, nullptr) || done == 0) return false;
+    at += done;
+    count -= done;
+  }
+  return true;
+}
+
+bool native_file::close() {
+  if (handle_ == -1) return true;
+  HANDLE file = as_handle(handle_);
+  handle_ = -1;
+  return CloseHandle(file) != 0;
+}
+
+std::FILE* open_read_stream(const char* path) {
+  const std::wstring name = wide_path(path);
+  if (name.empty()) return nullptr;
+  return _wfopen(name.c_str(), L"rb");
+}
+
+bool rename_replacing(const char* from, const char* to) {
+  const std::wstring source = wide_path(from);
+  const std::wstring target = wide_path(to);
+  if (source.empty() || target.empty()) return false;
+  // Fails, leaving the old file as it was, when another program holds it
+  // open without letting it be deleted.
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool remove_file(const char* path) {
+  const std::wstring name = wide_path(path);
+  return !name.empty() && DeleteFileW(name.c_str()) != 0;
+}
