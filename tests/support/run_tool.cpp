@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,12 @@ const char* launcher_for(const std::string& program) {
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(125);
   }
   dup2(err, STDERR_FILENO);
+  if (options.default_signals) {
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+  }
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
   if (options.remove_cwd && rmdir(options.cwd.c_str()) != 0) _exit(121);
   if (options.file_size_limit != 0) {
@@ -66,23 +73,45 @@ const char* launcher_for(const std::string& program) {
   _exit(124);
 }
 
-std::string read_all(int fd) {
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return bytes;
+// Reads both streams to their ends; past the deadline the child is killed,
+// so that a tool that hangs fails its test instead of holding the suite.
+bool read_both(pid_t pid, int out, int err, std::string& out_bytes, std::string& err_bytes,
+               std::chrono::steady_clock::time_point deadline) {
+  bool timed_out = false;
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* sinks[2] = {&out_bytes, &err_bytes};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int ready =
+        poll(fds, 2, timed_out ? -1 : static_cast<int>(std::max<long>(0, left.count())));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      timed_out = true;
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open_streams;
+      }
     }
   }
+  return timed_out;
 }
 
 }  // namespace
 
 tool_process::tool_process(const std::string& program, const std::vector<std::string>& args,
-                           const run_options& options) {
+                           const run_options& options)
+    : time_limit_seconds_(options.time_limit_seconds) {
   int in[2] = {-1, -1};
   int out[2];
   int err[2];
@@ -151,9 +180,9 @@ void tool_process::send_signal(int signal_number) { kill(pid_, signal_number); }
 run_result tool_process::finish() {
   close_stdin();
   run_result result;
-  // Messages are short, so reading one stream to its end cannot block the other.
-  result.out = read_all(out_);
-  result.err = read_all(err_);
+  result.timed_out =
+      read_both(pid_, out_, err_, result.out, result.err,
+                std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds_));
   close(out_);
   close(err_);
   int status = 0;
