@@ -3,7 +3,8 @@
 #include "list/directory_finder.h"
 #include "list/listing.h"
 
-list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at) {
+list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at,
+                        found_directory* found) {
   if (image.size() == 0) return {false, "Image file '" + name + "' is empty\n"};
   found_directory directory;
   const find_status status =
@@ -19,5 +20,6 @@ list_outcome list_image(const std::string& name, image_source& image, const std:
       }
       return {false, "No title directory found in '" + name + "'\n"};
   }
+  if (found != nullptr) *found = directory;
   return {true, format_listing(name, directory, image.size())};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "list/directory_finder.h"
 #include "list/image_source.h"
 
 struct list_outcome {
@@ -13,5 +14,7 @@ struct list_outcome {
 };
 
 // Lists `image`, called `name` in every line; `at`, when given, is where the
-// directory must begin instead of where the search finds it.
-list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at);
+// directory must begin instead of where the search finds it; `found`, when
+// given, receives the directory when it is listed.
+list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at,
+                        found_directory* found = nullptr);

@@ -1,0 +1,133 @@
+#include "web/folder_disk.h"
+
+#include <cstring>
+
+#include "web/host.h"
+
+namespace {
+
+constexpr std::size_t lines_chunk = std::size_t{64} * 1024;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Configuration text read as a stream's fgets reads it: at most
+// line_capacity - 1 bytes at a time, stopping after a line feed.
+class host_lines : public line_source {
+ public:
+  explicit host_lines(int id) : id_(id), size_(id >= 0 ? host_size(id) : 0) {}
+
+  line_read read_line(char (&line)[line_capacity]) override {
+    if (id_ < 0) return line_read::error;  // a folder: opens, but has no text
+    std::size_t length = 0;
+    while (length < line_capacity - 1) {
+      if (at_ == filled_ && !refill()) {
+        if (failed_) return line_read::error;
+        break;
+      }
+      const char c = buffer_[at_++];
+      line[length++] = c;
+      if (c == '\n') break;
+    }
+    line[length] = '\0';
+    return length == 0 ? line_read::end : line_read::line;
+  }
+
+ private:
+  bool refill() {
+    const double left = size_ - read_;
+    if (left <= 0) return false;
+    const std::size_t count = left < static_cast<double>(lines_chunk)
+                                  ? static_cast<std::size_t>(left)
+                                  : lines_chunk;
+    if (!host_read(id_, read_, buffer_, count)) {
+      failed_ = true;
+      return false;
+    }
+    read_ += static_cast<double>(count);
+    at_ = 0;
+    filled_ = count;
+    return true;
+  }
+
+  int id_;
+  double size_;
+  double read_ = 0;
+  bool failed_ = false;
+  std::size_t at_ = 0;
+  std::size_t filled_ = 0;
+  char buffer_[lines_chunk];
+};
+
+// The host holds the image as it comes; it is the user's only when committed.
+class host_output : public output_file {
+ public:
+  host_output() { host_output_begin(); }
+  ~host_output() override {
+    if (!committed_) host_output_discard();
+  }
+  host_output(const host_output&) = delete;
+  host_output& operator=(const host_output&) = delete;
+
+  bool write(const void* bytes, std::size_t size) override {
+    return host_output_write(bytes, size);
+  }
+  bool commit() override {
+    committed_ = host_output_commit();
+    return committed_;
+  }
+
+ private:
+  bool committed_ = false;
+};
+
+}  // namespace
+
+bool folder_key(const char* path, std::string& key) {
+  key.clear();
+  if (*path == '\0' || is_separator(*path)) return false;
+  while (*path != '\0') {
+    const char* end = path;
+    while (*end != '\0' && !is_separator(*end)) ++end;
+    const std::size_t length = static_cast<std::size_t>(end - path);
+    if (length == 2 && path[0] == '.' && path[1] == '.') {
+      if (key.empty()) return false;
+      const std::size_t slash = key.rfind('/');
+      key.erase(slash == std::string::npos ? 0 : slash);
+    } else if (length != 0 && !(length == 1 && path[0] == '.')) {
+      if (!key.empty()) key += '/';
+      key.append(path, length);
+    }
+    path = *end == '\0' ? end : end + 1;
+  }
+  return !key.empty();
+}
+
+int find_in_folder(const char* path) {
+  std::string key;
+  if (!folder_key(path, key)) return host_no_file;
+  return host_find(key.data(), key.size());
+}
+
+std::unique_ptr<line_source> folder_disk::open_lines(const char* path) {
+  const int id = find_in_folder(path);
+  if (id == host_no_file) return nullptr;
+  return std::make_unique<host_lines>(id);
+}
+
+std::uint64_t folder_disk::file_size(const char* path) {
+  const int id = find_in_folder(path);
+  if (id < 0) return 0;
+  return static_cast<std::uint64_t>(host_size(id));
+}
+
+read_status folder_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
+  const int id = find_in_folder(path);
+  if (id < 0) return read_status::cannot_read;
+  if (static_cast<std::uint64_t>(host_size(id)) != size) return read_status::changed;
+  if (!host_read(id, 0, buffer, static_cast<std::size_t>(size))) return read_status::cannot_read;
+  return read_status::ok;
+}
+
+std::unique_ptr<output_file> folder_disk::create_output(const char*) {
+  return std::make_unique<host_output>();
+}

@@ -1,0 +1,26 @@
+// The disk seam over the files the page was given: a folder's files by their
+// paths inside it, read through the host a slice at a time, and the image
+// handed to the host as it is written.
+#pragma once
+
+#include <string>
+
+#include "common/disk.h"
+
+// The key of the file that `path` names inside the folder: '/' and '\' both
+// separate folders, "." and empty parts are skipped and ".." goes up one.
+// False for a path that cannot name a file in the folder: an empty or
+// absolute one, one that leaves the folder, or the folder itself.
+bool folder_key(const char* path, std::string& key);
+
+class folder_disk : public disk {
+ public:
+  std::unique_ptr<line_source> open_lines(const char* path) override;
+  std::uint64_t file_size(const char* path) override;
+  read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
+  std::unique_ptr<output_file> create_output(const char* path) override;
+};
+
+// The host's id of the file at `path` in the folder; host_no_file or
+// host_folder when it is no file.
+int find_in_folder(const char* path);

@@ -1,0 +1,53 @@
+// The functions the page's worker gives the module: its files, the image as
+// it is written, and what a run reports back. Sizes and offsets travel as
+// doubles, which hold any file size exactly.
+#pragma once
+
+#include <cstddef>
+
+#define QUENTARO_HOST(name) __attribute__((import_module("host"), import_name(#name)))
+
+extern "C" {
+
+// The file with this key: an id from 0 up; host_no_file when there is none,
+// host_folder when the key names a folder that holds files.
+QUENTARO_HOST(find) int host_find(const char* key, std::size_t length);
+QUENTARO_HOST(size) double host_size(int id);
+// Reads `count` bytes at `offset` of the file; false when they cannot all be read.
+QUENTARO_HOST(read) bool host_read(int id, double offset, void* into, std::size_t count);
+
+// The image: started afresh, written in order, then kept or dropped.
+QUENTARO_HOST(output_begin) void host_output_begin();
+QUENTARO_HOST(output_write) bool host_output_write(const void* bytes, std::size_t size);
+QUENTARO_HOST(output_commit) bool host_output_commit();
+QUENTARO_HOST(output_discard) void host_output_discard();
+
+// The run's outcome: the failure's kind (0 for none), its line and quoted
+// text, and the message exactly as the command line prints it.
+QUENTARO_HOST(outcome)
+void host_outcome(int kind, int line, const char* text, std::size_t text_length,
+                  const char* message, std::size_t message_length);
+// What quentaro-list prints, on standard output when listed, otherwise on
+// standard error.
+QUENTARO_HOST(listing) void host_listing(bool listed, const char* text, std::size_t length);
+
+// The image's regions; a size of -1 is one the image does not record.
+QUENTARO_HOST(layout)
+void host_layout(double core_size, double ipl_rom_size, double directory_at,
+                 double directory_size, double image_size);
+// One title: its name's bytes as stored, and where its data lies from the directory.
+QUENTARO_HOST(title)
+void host_title(int index, const char* name, std::size_t name_length, double at, double size);
+// A button of a title and the name of its key.
+QUENTARO_HOST(button)
+void host_button(int title, int slot, const char* key, std::size_t key_length);
+// A file a packed configuration named: role 0 the core, 1 the IPL ROM, 2 a
+// tape of `title`; `key` is the folder's name for it.
+QUENTARO_HOST(source)
+void host_source(int role, int title, const char* key, std::size_t key_length, double size);
+// One key of the computer's keyboard, in the key name table's order.
+QUENTARO_HOST(key) void host_key(const char* name, std::size_t length, int row, int mask);
+}
+
+inline constexpr int host_no_file = -1;
+inline constexpr int host_folder = -2;

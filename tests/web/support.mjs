@@ -1,0 +1,87 @@
+// Shared by the page's browser tests: the tools and the page from the build,
+// a browser on the page as a person opens it (from file://), fresh folders,
+// and runs of the native tools whose output the page is held to.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, copyFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run these tests through ctest`);
+  return value;
+}
+
+export const page_path = setting('QUENTARO_PAGE');
+export const page_url = pathToFileURL(page_path).href;
+const pack_tool = setting('QUENTARO_PACK');
+const list_tool = setting('QUENTARO_LIST');
+const cmake = setting('CMAKE_COMMAND');
+const source_dir = setting('QUENTARO_SOURCE_DIR');
+
+const step_timeout_ms = 15000;
+
+// A browser with one page; every request the page makes is recorded.
+export async function open_browser() {
+  const browser = await chromium.launch({
+    executablePath: setting('QUENTARO_CHROMIUM'),
+    args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    timeout: 30000,
+  });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+  context.setDefaultTimeout(step_timeout_ms);
+  const requests = [];
+  context.on('request', (request) => requests.push(request.url()));
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  return { browser, context, page, requests, errors };
+}
+
+export async function load(page, url = page_url) {
+  await page.goto(url);
+  await page.locator('body[data-ready=true]').waitFor();
+}
+
+export function temp_dir(t) {
+  const dir = mkdtempSync(join(tmpdir(), 'quentaro-web-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+// Files by name under `dir`: a string or bytes each; a name may hold '/'.
+export function write_files(dir, files) {
+  for (const [name, bytes] of Object.entries(files)) {
+    mkdirSync(dirname(join(dir, name)), { recursive: true });
+    writeFileSync(join(dir, name), bytes);
+  }
+}
+
+function run(tool, args, cwd) {
+  const run = spawnSync(tool, args, { cwd, timeout: 30000 });
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr };
+}
+
+export const pack_in = (dir) => run(pack_tool, [], dir);
+export const list_in = (dir, name) => run(list_tool, [name], dir);
+
+// The demo's inputs and configuration in `dir`, as the demo target makes them.
+export function demo_folder(dir) {
+  const made = run(cmake, [`-DOUT=${dir}`, '-P', join(source_dir, 'examples/demo/make_inputs.cmake')], dir);
+  if (made.status !== 0) throw new Error(`make_inputs failed: ${made.stderr}`);
+  copyFileSync(join(source_dir, 'examples/demo/QUENTARO.CFG'), join(dir, 'QUENTARO.CFG'));
+}
+
+// The bytes behind a download link, once it is shown.
+export async function download(page, name) {
+  const link = page.getByRole('link', { name, exact: true });
+  const [file] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  return readFileSync(await file.path());
+}
+
+// A message as the page shows it: decoded as TextDecoder decodes, without its line feed.
+export const shown = (bytes) => new TextDecoder().decode(bytes).replace(/\n$/, '');
+
+export const read = (path) => readFileSync(path);

@@ -1,0 +1,145 @@
+'use strict';
+// Runs the module for one job, off the page's thread: the page starts a
+// worker for each job and ends it after, so every run starts from nothing and
+// its memory goes back when it is done.
+//
+// Files are the page's Blobs and Files, read synchronously a slice at a time
+// straight into the module's memory, so that no file is ever held whole
+// outside the packer's own buffer. The image leaves the module write by write
+// into Blobs.
+
+const slice_size = 4 << 20;
+const progress_interval_ms = 100;
+
+function run_job(module, job) {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const reader = new FileReaderSync();
+  const ids = new Map(job.files.map((f, i) => [f.key, i]));
+  const folders = new Set();
+  for (const f of job.files) {
+    const parts = f.key.split('/');
+    for (let n = 1; n < parts.length; ++n) folders.add(parts.slice(0, n).join('/'));
+  }
+
+  const result = {
+    kind: 0, line: 0, text: '', message: '', listed: false, listing: '',
+    layout: null, titles: [], sources: [], image: null,
+  };
+  let instance = null;
+  let image_parts = null;
+  let last_progress = 0;
+  const read_so_far = new Map();
+
+  const memory = () => new Uint8Array(instance.exports.memory.buffer);
+  const bytes_at = (ptr, length) => memory().slice(ptr, ptr + length);
+  const text_at = (ptr, length) => decoder.decode(bytes_at(ptr, length));
+
+  function report_progress(id, count) {
+    const file = job.files[id];
+    const done = (read_so_far.get(id) || 0) + count;
+    read_so_far.set(id, done);
+    const now = Date.now();
+    if (file.blob.size < slice_size || now - last_progress < progress_interval_ms) return;
+    last_progress = now;
+    postMessage({ type: 'progress', name: file.key, done: Math.min(done, file.blob.size),
+                  total: file.blob.size });
+  }
+
+  const host = {
+    find(ptr, length) {
+      const key = text_at(ptr, length);
+      if (ids.has(key)) return ids.get(key);
+      return folders.has(key) ? -2 : -1;
+    },
+    size: (id) => job.files[id].blob.size,
+    read(id, offset, ptr, count) {
+      const blob = job.files[id].blob;
+      try {
+        for (let done = 0; done < count;) {
+          const n = Math.min(slice_size, count - done);
+          const bytes = reader.readAsArrayBuffer(blob.slice(offset + done, offset + done + n));
+          if (bytes.byteLength !== n) return false;
+          memory().set(new Uint8Array(bytes), ptr + done);
+          done += n;
+          report_progress(id, n);
+        }
+        return true;
+      } catch (error) {
+        return false;  // gone, changed or unreadable since it was picked
+      }
+    },
+    output_begin() { image_parts = []; },
+    output_write(ptr, size) {
+      try {
+        image_parts.push(new Blob([new Uint8Array(instance.exports.memory.buffer, ptr, size)]));
+        return true;
+      } catch (error) {
+        return false;
+      }
+    },
+    output_commit() {
+      try {
+        result.image = new Blob(image_parts, { type: 'application/octet-stream' });
+        return true;
+      } catch (error) {
+        return false;
+      } finally {
+        image_parts = null;
+      }
+    },
+    output_discard() { image_parts = null; },
+    outcome(kind, line, text_ptr, text_length, message_ptr, message_length) {
+      result.kind = kind;
+      result.line = line;
+      result.text = text_at(text_ptr, text_length);
+      result.message = text_at(message_ptr, message_length);
+    },
+    listing(listed, ptr, length) {
+      result.listed = listed !== 0;
+      result.listing = text_at(ptr, length);
+    },
+    layout(core_size, ipl_rom_size, directory_at, directory_size, image_size) {
+      result.layout = { core_size, ipl_rom_size, directory_at, directory_size, image_size };
+    },
+    title(index, name_ptr, name_length, at, size) {
+      result.titles[index] = { name: bytes_at(name_ptr, name_length), at, size, buttons: {} };
+    },
+    button(title, slot, key_ptr, key_length) {
+      result.titles[title].buttons[slot] = text_at(key_ptr, key_length);
+    },
+    source(role, title, key_ptr, key_length, size) {
+      result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
+    },
+    key(name_ptr, name_length, row, mask) {
+      (result.keys ||= []).push({ name: text_at(name_ptr, name_length), row, mask });
+    },
+  };
+
+  instance = new WebAssembly.Instance(module, { host });
+  instance.exports._initialize();
+  const exports = instance.exports;
+  if (job.type === 'pack') {
+    exports.pack_folder();
+  } else if (job.type === 'list') {
+    const name = encoder.encode(job.name);
+    const ptr = exports.allocate(Math.max(name.length, 1));
+    memory().set(name, ptr);
+    exports.list_file(ptr, name.length);
+    exports.release(ptr);
+  } else if (job.type === 'keys') {
+    exports.key_table();
+  }
+  return result;
+}
+
+onmessage = (event) => {
+  const { module, job } = event.data;
+  try {
+    postMessage({ type: 'done', result: run_job(module, job) });
+  } catch (error) {
+    // A trap: the module ran out of memory for its own tables, or the
+    // browser refused it memory.
+    postMessage({ type: 'failed', reason: String(error && error.message || error) });
+  }
+};
