@@ -21,3 +21,7 @@ endfunction()
 
 quentaro_windows_resources(quentaro-pack "Packs a cartridge image from a configuration")
 quentaro_windows_resources(quentaro-list "Lists the titles of a cartridge image")
+
+# A helper of the Windows tests, built with the tools and never installed: a
+# program that holds a file open.
+add_executable(quentaro-hold ${PROJECT_SOURCE_DIR}/tests/windows/hold_file.cpp)

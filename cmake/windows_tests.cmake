@@ -38,6 +38,7 @@ endif()
 set(QUENTARO_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
 set(QUENTARO_WINDOWS_PACK ${QUENTARO_WINDOWS_BUILD}/quentaro-pack.exe)
 set(QUENTARO_WINDOWS_LIST ${QUENTARO_WINDOWS_BUILD}/quentaro-list.exe)
+set(QUENTARO_WINDOWS_HOLD ${QUENTARO_WINDOWS_BUILD}/quentaro-hold.exe)
 ExternalProject_Add(quentaro_windows
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${QUENTARO_WINDOWS_BUILD}
@@ -50,7 +51,7 @@ ExternalProject_Add(quentaro_windows
     -DQUENTARO_PACKAGE_DIRECTORY=${QUENTARO_PACKAGE_DIRECTORY}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST})
+  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST} ${QUENTARO_WINDOWS_HOLD})
 add_dependencies(quentaro_tests quentaro_windows)
 
 # One Wine prefix of the build's own, and a wineserver that lives from the
@@ -76,7 +77,7 @@ set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 6
 # files they point to), and signals.
 set(quentaro_wine_suites
   PackConfigFile.* PackImage.* PackButtons.* PackOutput.* PackInputs.* PackPaths.*
-  PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListWindows.*
+  PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListVersion.*
   Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*)
 set(quentaro_wine_left_out
   # resource limits
@@ -109,7 +110,7 @@ add_test(NAME Windows.EndToEndUnderWine
 set_tests_properties(Windows.EndToEndUnderWine PROPERTIES
   FIXTURES_REQUIRED wine
   TIMEOUT 900
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST}")
+  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
 set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
   ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
 set_tests_properties(Windows.StartWine Windows.StopWine Windows.EndToEndUnderWine PROPERTIES

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,20 @@ TEST(ListHelp, PrintsUsageAndSucceeds) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+  }
+}
+
+TEST(ListVersion, IsTheProjectVersionAsTheManualPagesCarryIt) {
+  workspace ws;
+  const run_result run = list_in(ws, {"--version"});
+  EXPECT_EQ(run.out, "quentaro-list " QUENTARO_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  for (const char* page : {"quentaro-pack.1", "quentaro-list.1"}) {
+    std::ifstream in(std::string(QUENTARO_SOURCE_DIR "/man/") + page);
+    std::string title;
+    std::getline(in, title);
+    EXPECT_NE(title.find("\"quentaro-pack " QUENTARO_VERSION "\""), std::string::npos) << title;
   }
 }
 

@@ -1,0 +1,165 @@
+// Paths as users on each system write them: UTF-8 names everywhere, and on
+// Windows backslashes, drive letters, an image that another program holds
+// open, and the exit status as the command prompt shows it. The Windows cases
+// run against the .exe tools under Wine and are skipped elsewhere.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/layout_image.h"
+#include "support/tool_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using PackPaths = with_inputs<>;
+
+TEST_F(PackPaths, Utf8NamesInTheConfigurationOnTheCommandLineAndForTheImage) {
+  fs::create_directory(ws.path("テープ"));
+  ws.write("テープ/テープ1.tape", in.t1);
+  ws.write("コア.bin", in.core);
+  ws.write("設定.cfg", "CORE: コア.bin\nIPLROM: ipl.rom\nTITLE: スター\nTAPEIMG: テープ/テープ1.tape\n");
+  const run_result run = pack_in(ws, {"設定.cfg"});
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"スター", {in.t1}}}));
+
+  fs::rename(ws.path("QUENTARO.GBA"), ws.path("カートリッジ.gba"));
+  run_options options;
+  options.cwd = ws.dir();
+  const run_result listed = run_tool(list_program, {"カートリッジ.gba"}, options);
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out,
+            "カートリッジ.gba: 1 title, directory at byte 400, 100 bytes of tape data, image 564 "
+            "bytes\n"
+            "1 \"\\xE3\\x82\\xB9\\xE3\\x82\\xBF\\xE3\\x83\\xBC\" 100 bytes at 64\n");
+}
+
+TEST_F(PackPaths, Utf8NamesInMessagesAreTheBytesWritten) {
+  expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: ないテープ.tape\n",
+                      "4: Cannot find 'ないテープ.tape'\n");
+  const run_result run = pack_in(ws, {"無い.cfg"});
+  EXPECT_EQ(run.err, "Config file '無い.cfg' was not found\n");
+  EXPECT_EQ(run.status, 255);
+}
+
+// The Windows name of a path here, through the drive that Wine gives the
+// whole file system by default.
+std::string windows_path(const std::string& path) {
+  std::string name = "Z:" + path;
+  for (char& c : name) c = c == '/' ? '\\' : c;
+  return name;
+}
+
+class PackWindows : public with_inputs<> {
+ protected:
+  void SetUp() override {
+    if (!testing_windows_tools()) GTEST_SKIP() << "for the Windows tools";
+  }
+};
+
+TEST_F(PackWindows, BackslashesAndDriveLetters) {
+  fs::create_directories(ws.path("tapes/side b"));
+  ws.write("tapes/a.tape", in.t1);
+  ws.write("tapes/side b/b.tape", in.t2);
+  ws.write("cart.cfg", "CORE: " + windows_path(ws.path("core.bin")) +
+                           "\r\nIPLROM: .\\ipl.rom\r\nTITLE: A\r\nTAPEIMG: tapes\\a.tape\r\n"
+                           "TAPEIMG: tapes\\side b\\..\\side b\\b.tape\r\n");
+  const run_result run = pack_in(ws, {windows_path(ws.path("cart.cfg"))});
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1, in.t2}}}));
+
+  const std::string image = windows_path(ws.path("QUENTARO.GBA"));
+  run_options options;
+  options.cwd = ws.dir();
+  const run_result listed = run_tool(list_program, {image}, options);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.rfind(image + ": 1 title, directory at byte 400,", 0), 0u) << listed.out;
+
+  expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: tapes\\none.tape\n",
+                      "4: Cannot find 'tapes\\none.tape'\n");
+}
+
+TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
+  const char* hold_program = std::getenv("QUENTARO_HOLD_PROGRAM");
+  if (hold_program == nullptr) GTEST_SKIP() << "QUENTARO_HOLD_PROGRAM names no holder";
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("QUENTARO.GBA", "the image in the emulator");
+  const std::vector<std::string> before = ws.entries();
+  workspace marks;
+  run_options options;
+  options.cwd = ws.dir();
+  tool_process holder(hold_program, {"QUENTARO.GBA", marks.dir()}, options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!marks.exists("held") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(marks.exists("held")) << holder.finish().status;
+
+  expect_refused(ws, pack_in(ws), "Cannot write the output file\n", before);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image in the emulator");
+
+  marks.write("release", "");
+  EXPECT_EQ(holder.finish().status, 0);
+  ASSERT_EQ(pack_in(ws).status, 0);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+}
+
+TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
+  // A batch file: each line is read when it runs, so the second sees the
+  // status the first left, and the prompt ends with it.
+  ws.write("status.cmd", "@\"" + windows_path(pack_program) +
+                             "\" missing.cfg\r\n@echo status %ERRORLEVEL%\r\n");
+  run_options options;
+  options.cwd = ws.dir();
+  const run_result run = run_tool("cmd.exe", {"/c", "status.cmd"}, options);
+  EXPECT_EQ(run.err, "Config file 'missing.cfg' was not found\n");
+  EXPECT_EQ(run.out, "status -1\r\n");
+  EXPECT_EQ(run.status, 255);
+}
+
+TEST_F(PackWindows, CtrlCRemovesTheTemporaryFile) {
+  // Wine turns SIGINT into the console's Ctrl-C event.
+  ws.write("big", "");
+  fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
+  std::string config = core_and_rom + "TITLE: Big\n";
+  for (int i = 0; i < 7; ++i) config += "TAPEIMG: big\n";
+  ws.write("QUENTARO.CFG", config);
+  ws.write("QUENTARO.GBA", "the image of last month");
+  const std::vector<std::string> before = ws.entries();
+
+  run_options options;
+  options.cwd = ws.dir();
+  options.default_signals = true;
+  tool_process process(pack_program, {}, options);
+  bool copying = false;  // once the temporary file holds tape data
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!copying && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : ws.entries()) {
+      std::error_code error;
+      copying = copying || (name.find(".tmp") != std::string::npos &&
+                            fs::file_size(ws.path(name), error) > std::uint64_t{1} << 20);
+    }
+  }
+  ASSERT_TRUE(copying);
+  process.send_signal(SIGINT);
+  const run_result run = process.finish();
+
+  EXPECT_EQ(run.status, 0x3A);  // STATUS_CONTROL_C_EXIT, 0xC000013A, as a POSIX status
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ws.entries(), before);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
+}
+
+}  // namespace
