@@ -114,8 +114,11 @@
     const kept = name.replace(/^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g, '');
     const bytes = encoder.encode(kept);
     if (bytes.length <= name_bytes_kept) return '';
+    const whole = stored_name(bytes.slice(0, name_bytes_kept));
+    const cut = encoder.encode(whole).length < name_bytes_kept;
     return `The name is ${bytes.length} bytes in UTF-8; only the first ${name_bytes_kept} are kept: ` +
-      `"${stored_name(bytes.slice(0, name_bytes_kept))}"`;
+      `"${new TextDecoder().decode(bytes.slice(0, name_bytes_kept))}"` +
+      (cut ? ', its last character cut in two.' : '.');
   }
 
   function show_chosen(which) {

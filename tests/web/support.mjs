@@ -64,7 +64,7 @@ function run(tool, args, cwd) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
-export const pack_in = (dir) => run(pack_tool, [], dir);
+export const pack_in = (dir, ...args) => run(pack_tool, args, dir);
 export const list_in = (dir, name) => run(list_tool, [name], dir);
 
 // The demo's inputs and configuration in `dir`, as the demo target makes them.
@@ -79,6 +79,11 @@ export async function download(page, name) {
   const link = page.getByRole('link', { name, exact: true });
   const [file] = await Promise.all([page.waitForEvent('download'), link.click()]);
   return readFileSync(await file.path());
+}
+
+// What the build shows in its one alert, once a run has ended.
+export async function alert_text(page) {
+  return page.getByRole('alert').textContent();
 }
 
 // A message as the page shows it: decoded as TextDecoder decodes, without its line feed.

@@ -1,0 +1,123 @@
+// Open a folder: the page packs it as quentaro-pack run in it does, byte for
+// byte and message for message.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { truncateSync, writeFileSync } from 'node:fs';
+import {
+  open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
+} from './support.mjs';
+
+let session;
+before(async () => { session = await open_browser(); await load(session.page); });
+after(async () => { await session?.browser.close(); });
+
+async function open_folder(dir) {
+  const { page } = session;
+  await page.getByLabel('Open a folder').setInputFiles(dir);
+  await page.waitForFunction(() => !document.querySelector('#status').textContent.startsWith('Packing') &&
+    (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden));
+}
+
+describe('a folder', () => {
+  test("the demo's folder gives the command line's image and fills the form", async (t) => {
+    const { page } = session;
+    const dir = temp_dir(t);
+    demo_folder(dir);
+    assert.equal(pack_in(dir).status, 0);
+    await open_folder(dir);
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
+    assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), read(join(dir, 'QUENTARO.CFG')));
+
+    const first = page.getByRole('group', { name: 'Title 1', exact: true });
+    assert.equal(await first.getByLabel('Name', { exact: true }).inputValue(), 'Star Runner');
+    assert.equal(await first.getByLabel('A', { exact: true }).inputValue(), 'SPACE');
+    assert.equal(await first.getByLabel('START', { exact: true }).inputValue(), 'CR');
+    assert.equal(await first.getByRole('listitem').count(), 2);
+    assert.equal(await page.getByRole('group', { name: /^Title \d+$/ }).count(), 3);
+
+    // The form it filled builds the same image again.
+    await page.getByRole('button', { name: 'Build image' }).click();
+    await page.getByText(/^Built QUENTARO.GBA/).waitFor();
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
+  });
+
+  test("paths resolve inside the folder, '\\' separating folders as '/' does", async (t) => {
+    const { page } = session;
+    const dir = temp_dir(t);
+    write_files(dir, {
+      'bin/core.bin': 'CORE'.repeat(50),
+      'ipl.rom': 'ROM!'.repeat(30),
+      'tapes/side/a.tape': 'A'.repeat(70),
+      'tapes/b.tape': 'B'.repeat(90),
+      'QUENTARO.CFG': 'CORE: bin\\core.bin\nIPLROM: ./tapes/../ipl.rom\nTITLE: T\n' +
+        'TAPEIMG: tapes\\side\\\\a.tape\nTAPEIMG: tapes//side/../b.tape\n',
+      'slashes.cfg': 'CORE: bin/core.bin\nIPLROM: ipl.rom\nTITLE: T\n' +
+        'TAPEIMG: tapes/side/a.tape\nTAPEIMG: tapes/b.tape\n',
+    });
+    assert.equal(pack_in(dir, 'slashes.cfg').status, 0);
+    await open_folder(dir);
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
+  });
+
+  // Each case is a folder; the page must show what quentaro-pack prints
+  // there, unless the case gives the message itself.
+  const tape = 'TAPE'.repeat(10);
+  const base = 'CORE: core.bin\nIPLROM: ipl.rom\n';
+  const inputs = { 'core.bin': 'CORE'.repeat(8), 'ipl.rom': 'ROM!'.repeat(4), 't.tape': tape };
+  const refusals = [
+    { name: 'no configuration', files: { 't.tape': tape } },
+    { name: 'the configuration is a folder', files: { 'QUENTARO.CFG/inside.txt': 'x' } },
+    { name: 'no title', cfg: base },
+    { name: 'a missing tape', cfg: `${base}TITLE: T\nTAPEIMG: missing.tape\n` },
+    { name: 'an empty tape', cfg: `${base}TITLE: T\nTAPEIMG: empty.tape\n`, files: { 'empty.tape': '' } },
+    { name: 'a tape that is a folder', cfg: `${base}TITLE: T\nTAPEIMG: sub\n`, files: { 'sub/x': 'x' } },
+    { name: 'a path of bytes that are not UTF-8', cfg: Buffer.concat([
+      Buffer.from(`${base}TITLE: T\nTAPEIMG: `), Buffer.from([0xff, 0xfe, 0x41]), Buffer.from('\n')]) },
+    { name: 'an unknown key', cfg: `${base}TITLE: T\nTAPEIMG: t.tape\nA: SPACEBAR\n` },
+    { name: 'a parameter missing', cfg: `${base}TITLE:\n` },
+    { name: 'a tape before any title', cfg: `${base}TAPEIMG: t.tape\n` },
+    { name: 'a title without tapes', cfg: `${base}TITLE: T\nTITLE: U\nTAPEIMG: t.tape\n` },
+    { name: 'the default core missing', cfg: 'IPLROM: ipl.rom\nTITLE: T\nTAPEIMG: t.tape\n' },
+    { name: 'no IPL ROM', cfg: 'CORE: core.bin\nTITLE: T\nTAPEIMG: t.tape\n' },
+    { name: 'an illegal identifier', cfg: `${base}  TITLE: T\n` },
+    { name: 'a line cut at 255 bytes', cfg: `${base}TITLE: ${'N'.repeat(300)}\nTAPEIMG: t.tape\n` },
+    { name: 'too many titles', cfg: base + 'TITLE: T\nTAPEIMG: t.tape\n'.repeat(17) },
+    { name: 'too many tapes', cfg: `${base}TITLE: T\n${'TAPEIMG: t.tape\n'.repeat(17)}` },
+    { name: 'too much tape data', cfg: `${base}TITLE: T\nTAPEIMG: big1.tape\nTAPEIMG: big2.tape\n`,
+      sparse: { 'big1.tape': 1.5 * 2 ** 30, 'big2.tape': 1.5 * 2 ** 30 } },
+    { name: 'an absolute path', cfg: (dir) => `${base}TITLE: T\nTAPEIMG: ${dir}/t.tape\n`,
+      message: (dir) => `4: Cannot find '${dir}/t.tape'` },
+    { name: 'a path that leaves the folder', cfg: `${base}TITLE: T\nTAPEIMG: ../outside.tape\n`,
+      message: () => "4: Cannot find '../outside.tape'" },
+  ];
+
+  test('refusals give the command line messages', async (t) => {
+    const { page } = session;
+    for (const refusal of refusals) {
+      const root = temp_dir(t);
+      const dir = join(root, 'folder');
+      write_files(root, { 'outside.tape': tape });
+      write_files(dir, { ...inputs, ...refusal.files });
+      if (refusal.cfg) {
+        const cfg = typeof refusal.cfg === 'function' ? refusal.cfg(dir) : refusal.cfg;
+        writeFileSync(join(dir, 'QUENTARO.CFG'), cfg);
+      }
+      for (const [name, size] of Object.entries(refusal.sparse ?? {})) {
+        writeFileSync(join(dir, name), '');
+        truncateSync(join(dir, name), size);
+      }
+      let expected;
+      if (refusal.message) {
+        expected = refusal.message(dir);
+      } else {
+        const native = pack_in(dir);
+        assert.equal(native.status, 255, refusal.name);
+        expected = shown(native.stderr);
+      }
+      await open_folder(dir);
+      assert.equal(await page.getByRole('alert').textContent(), expected, refusal.name);
+      assert.equal(await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).count(), 0);
+    }
+  });
+});

@@ -1,0 +1,168 @@
+// Build by hand: the form's image equals what quentaro-pack makes from the
+// configuration the page offers, and a refusal names and focuses its control.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { rmSync, writeFileSync } from 'node:fs';
+import {
+  open_browser, load, temp_dir, write_files, pack_in, download, shown, read,
+} from './support.mjs';
+
+let session;
+before(async () => { session = await open_browser(); });
+after(async () => { await session?.browser.close(); });
+
+const inputs = {
+  'core.bin': 'CORE-0123456789'.repeat(20),
+  'ipl.rom': 'IPL-ROM-'.repeat(16),
+  'a.tape': 'SIDE-A|'.repeat(30),
+  'b.tape': 'SIDE-B|'.repeat(20),
+  'c.tape': 'MAZE:'.repeat(40),
+  'd.tape': 'TUTOR.'.repeat(25),
+};
+
+const title = (page, n) => page.getByRole('group', { name: `Title ${n}`, exact: true });
+const field = (scope, label) => scope.getByLabel(label, { exact: true });
+
+async function pick_inputs(page, dir) {
+  await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
+  await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
+}
+
+async function add_title(page, n, name, tapes) {
+  await page.getByRole('button', { name: 'Add title' }).click();
+  const group = title(page, n);
+  await field(group, 'Name').fill(name);
+  if (tapes.length) await field(group, 'Tape images').setInputFiles(tapes);
+  return group;
+}
+
+async function build(page) {
+  await page.getByRole('button', { name: 'Build image' }).click();
+  await page.waitForFunction(() => !document.querySelector('#status').textContent.startsWith('Building') &&
+    (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden));
+}
+
+describe('building by hand', () => {
+  test("the form's image is quentaro-pack's from the offered configuration", async (t) => {
+    const { page } = session;
+    await load(page);
+    const dir = temp_dir(t);
+    write_files(dir, inputs);
+    await pick_inputs(page, dir);
+
+    // Tapes picked out of order and put right; one picked too many.
+    const first = await add_title(page, 1, 'Star Runner', [join(dir, 'b.tape'), join(dir, 'a.tape')]);
+    await field(first, 'Tape images').setInputFiles(join(dir, 'd.tape'));
+    await first.getByRole('listitem').filter({ hasText: 'a.tape' })
+      .getByRole('button', { name: 'Move up' }).click();
+    await first.getByRole('listitem').filter({ hasText: 'd.tape' })
+      .getByRole('button', { name: 'Remove' }).click();
+    const listed = await first.getByRole('listitem').allTextContents();
+    assert.deepEqual(listed.map((text) => text.split('Move')[0]), ['a.tape, 210 bytes', 'b.tape, 140 bytes']);
+    await field(first, 'A').selectOption('SPACE');
+    await first.getByRole('button', { name: 'Key picker for B' }).click();
+    await first.getByRole('group', { name: 'Row 8' }).getByRole('button', { name: 'SHIFT' }).click();
+    assert.equal(await field(first, 'B').inputValue(), 'SHIFT');
+
+    // A name past 16 bytes of UTF-8, cut inside its "é".
+    const second = await add_title(page, 2, 'Über Maze Walké', [join(dir, 'c.tape')]);
+    await second.getByText('only the first 16 are kept: "Über Maze Walk\uFFFD", its last character cut in two.')
+      .waitFor();
+    await field(second, 'START').selectOption('F1');
+    const third = await add_title(page, 3, 'Gone', [join(dir, 'd.tape')]);
+    await third.getByRole('button', { name: 'Remove title' }).click();
+    assert.equal(await page.getByRole('group', { name: /^Title \d+$/ }).count(), 2);
+
+    await build(page);
+    const image = await download(page, 'Download QUENTARO.GBA');
+    writeFileSync(join(dir, 'QUENTARO.CFG'), await download(page, 'Download QUENTARO.CFG'));
+    const native = pack_in(dir);
+    assert.equal(native.status, 0, String(native.stderr));
+    assert.deepEqual(image, read(join(dir, 'QUENTARO.GBA')));
+    await page.getByText('Title 2 "Über Maze Walk\uFFFD": 200 bytes').waitFor();
+  });
+
+  // Each case sets up the form; `cfg` is the configuration it stands for,
+  // which quentaro-pack is run on for the message.
+  const refusals = [
+    { name: 'no title', control: ['Add title', 'button'], cfg: 'CORE: core.bin\nIPLROM: ipl.rom\n',
+      form: async () => {} },
+    { name: 'a title without tapes', control: ['Tape images', 'Title 1'],
+      cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTITLE: U\nTAPEIMG: a.tape\n',
+      form: async (page, dir) => {
+        await add_title(page, 1, 'T', []);
+        await add_title(page, 2, 'U', [join(dir, 'a.tape')]);
+      } },
+    { name: 'an empty name', control: ['Name', 'Title 1'],
+      cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: \nTAPEIMG: a.tape\n',
+      form: async (page, dir) => { await add_title(page, 1, '', [join(dir, 'a.tape')]); } },
+    { name: 'an empty tape', control: ['empty.tape', 'Title 1'],
+      cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\nTAPEIMG: empty.tape\n',
+      form: async (page, dir) => {
+        await add_title(page, 1, 'T', [join(dir, 'a.tape'), join(dir, 'empty.tape')]);
+      } },
+    { name: 'no core', control: ['Emulator core'], core: false,
+      cfg: 'IPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\n',
+      form: async (page, dir) => { await add_title(page, 1, 'T', [join(dir, 'a.tape')]); } },
+    { name: 'no IPL ROM', control: ['IPL ROM'], rom: false,
+      cfg: 'CORE: core.bin\nTITLE: T\nTAPEIMG: a.tape\n',
+      form: async (page, dir) => { await add_title(page, 1, 'T', [join(dir, 'a.tape')]); } },
+    { name: 'a tape gone since it was picked', control: ['gone.tape', 'Title 1'],
+      message: "Cannot read 'gone.tape'",
+      form: async (page, dir) => {
+        await add_title(page, 1, 'T', [join(dir, 'a.tape'), join(dir, 'gone.tape')]);
+        rmSync(join(dir, 'gone.tape'));
+      } },
+  ];
+
+  function control(page, [label, where]) {
+    if (where === 'button') return page.getByRole('button', { name: label, exact: true });
+    const scope = where ? title(page, where.slice(-1)) : page;
+    if (label.endsWith('.tape')) return scope.getByRole('listitem').filter({ hasText: label });
+    return field(scope, label);
+  }
+
+  test('refusals give the command line messages and focus their control', async (t) => {
+    const { page } = session;
+    for (const refusal of refusals) {
+      await load(page);
+      const dir = temp_dir(t);
+      write_files(dir, { ...inputs, 'empty.tape': '', 'gone.tape': 'GONE' });
+      let expected = refusal.message;
+      if (!expected) {
+        writeFileSync(join(dir, 'QUENTARO.CFG'), refusal.cfg);
+        const native = pack_in(dir);
+        assert.equal(native.status, 255, refusal.name);
+        expected = shown(native.stderr);
+      }
+      if (refusal.core !== false) await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
+      if (refusal.rom !== false) await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
+      await refusal.form(page, dir);
+      await build(page);
+      assert.equal(await page.getByRole('alert').textContent(), expected, refusal.name);
+      const marked = control(page, refusal.control);
+      assert.equal(await marked.getAttribute('aria-invalid'), 'true', refusal.name);
+      assert.ok(await marked.evaluate((node) => node === document.activeElement), refusal.name);
+    }
+
+    // The last refusal leaves the page ready to build again.
+    await title(page, 1).getByRole('listitem').filter({ hasText: 'gone.tape' })
+      .getByRole('button', { name: 'Remove' }).click();
+    await build(page);
+    await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).waitFor();
+  });
+
+  test('two different files of one name are said', async (t) => {
+    const { page } = session;
+    await load(page);
+    const dir = temp_dir(t);
+    write_files(dir, { ...inputs, 'one/x.tape': 'first', 'two/x.tape': 'second one' });
+    await pick_inputs(page, dir);
+    await add_title(page, 1, 'T', [join(dir, 'one/x.tape'), join(dir, 'two/x.tape')]);
+    await build(page);
+    await page.getByText('Two picked files share the name "x.tape"').waitFor();
+    const image = await download(page, 'Download QUENTARO.GBA');
+    assert.equal(image.subarray(-'first'.length * 2).toString(), 'firstfirst');
+  });
+});
