@@ -53,3 +53,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)
+
+# The packages as a user gets them, tested after the package step.
+option(QUENTARO_PACKAGE_CHECK "Test the packages that the package step makes" OFF)
+set(QUENTARO_PACKAGE_CHECK_ARGS
+    -DPACKAGES=${QUENTARO_PACKAGE_DIRECTORY} -DVERSION=${PROJECT_VERSION}
+    -DSOURCE_DIR=${PROJECT_SOURCE_DIR})
+if(QUENTARO_PACKAGE_CHECK AND NOT WIN32)
+  enable_testing()
+  add_test(NAME Package.DebAndTarballRunFromAScratchRoot
+    COMMAND ${CMAKE_COMMAND} -DKIND=linux ${QUENTARO_PACKAGE_CHECK_ARGS}
+            -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/linux
+            -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
+  set_tests_properties(Package.DebAndTarballRunFromAScratchRoot PROPERTIES LABELS package)
+endif()

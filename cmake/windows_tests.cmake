@@ -115,3 +115,12 @@ set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
   ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
 set_tests_properties(Windows.StartWine Windows.StopWine Windows.EndToEndUnderWine PROPERTIES
   LABELS windows)
+
+if(QUENTARO_PACKAGE_CHECK)
+  add_test(NAME Windows.ZipPacksItsDemoUnderWine
+    COMMAND ${CMAKE_COMMAND} -DKIND=windows ${QUENTARO_PACKAGE_CHECK_ARGS} -DWINE=${QUENTARO_WINE}
+            -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/windows
+            -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
+  set_tests_properties(Windows.ZipPacksItsDemoUnderWine PROPERTIES
+    FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
+endif()
