@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,10 @@ TEST(ListVersion, IsTheProjectVersionAsTheManualPagesCarryIt) {
     std::string title;
     std::getline(in, title);
     EXPECT_NE(title.find("\"quentaro-pack " QUENTARO_VERSION "\""), std::string::npos) << title;
+    if (std::string(page) == "quentaro-list.1") {
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      EXPECT_NE(text.find("\"quentaro-list " QUENTARO_VERSION "\""), std::string::npos);
+    }
   }
 }
 
