@@ -177,7 +177,7 @@
   function key_picker(title, k, slot) {
     const name = slot_names[slot];
     const picker = el('div', { className: 'keys', role: 'group', id: title_id(k, `keys-${slot}`),
-                                'aria-label': `Keys for ${name}` });
+                                tabIndex: -1, 'aria-label': `Keys for ${name}` });
     const choose = (key) => {
       title.buttons[slot] = key;
       title.picker = -1;

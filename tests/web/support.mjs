@@ -69,6 +69,7 @@ export const list_in = (dir, name) => run(list_tool, [name], dir);
 
 // The demo's inputs and configuration in `dir`, as the demo target makes them.
 export function demo_folder(dir) {
+  mkdirSync(dir, { recursive: true });
   const made = run(cmake, [`-DOUT=${dir}`, '-P', join(source_dir, 'examples/demo/make_inputs.cmake')], dir);
   if (made.status !== 0) throw new Error(`make_inputs failed: ${made.stderr}`);
   copyFileSync(join(source_dir, 'examples/demo/QUENTARO.CFG'), join(dir, 'QUENTARO.CFG'));

@@ -1,0 +1,74 @@
+// Open an image: the Listing is exactly what quentaro-list prints for a file
+// of that name, its messages too, and the titles stand in a table.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { truncateSync } from 'node:fs';
+import {
+  open_browser, load, temp_dir, write_files, pack_in, list_in, demo_folder, read,
+} from './support.mjs';
+
+let session;
+before(async () => { session = await open_browser(); await load(session.page); });
+after(async () => { await session?.browser.close(); });
+
+async function open_image(page, path) {
+  await page.getByLabel('Open an image', { exact: true }).setInputFiles(path);
+  await page.waitForFunction(() => document.querySelector('#listing').textContent !== '');
+  return page.getByLabel('Listing', { exact: true }).textContent();
+}
+
+// A packed image in a folder of its own, under the name given.
+function packed(root, name, cfg, files) {
+  const dir = join(root, name.replace(/\W/g, '_'));
+  write_files(dir, { ...files, 'QUENTARO.CFG': cfg });
+  const native = pack_in(dir);
+  assert.equal(native.status, 0, String(native.stderr));
+  return { dir, name: 'QUENTARO.GBA' };
+}
+
+describe('an opened image', () => {
+  test("lists as quentaro-list lists a file of that name", async (t) => {
+    const { page } = session;
+    const root = temp_dir(t);
+    const demo = join(root, 'demo');
+    demo_folder(demo);
+    assert.equal(pack_in(demo).status, 0);
+    const inputs = { 'core.bin': 'C'.repeat(300), 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99) };
+    const escapes = packed(root, 'escapes',
+      'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: say "hi" \\ \x01 ä\nTAPEIMG: t.tape\nL: f5\n', inputs);
+    write_files(root, {
+      'not an image.bin': 'nothing here but text\n'.repeat(40),
+      'empty.gba': '',
+      'Bild ä.gba': Buffer.concat([Buffer.from('xxxxx'), read(join(demo, 'QUENTARO.GBA'))]),
+    });
+    const cases = [
+      { dir: demo, name: 'QUENTARO.GBA', titles: 3, first: 'Star Runner' },
+      { ...escapes, titles: 1 },
+      { dir: root, name: 'Bild ä.gba', titles: 3 },
+      { dir: root, name: 'not an image.bin' },
+      { dir: root, name: 'empty.gba' },
+    ];
+    for (const c of cases) {
+      const native = list_in(c.dir, c.name);
+      const expected = new TextDecoder().decode(native.status === 0 ? native.stdout : native.stderr);
+      assert.equal(await open_image(page, join(c.dir, c.name)), expected, c.name);
+      const rows = page.getByRole('table', { name: 'Titles' }).getByRole('row');
+      assert.equal(await rows.count(), c.titles ? c.titles + 1 : 0, c.name);
+      if (c.first) assert.equal(await rows.nth(1).getByRole('cell').nth(1).textContent(), c.first);
+    }
+  });
+
+  test('an image past 32 MiB is shown as too large', async (t) => {
+    const { page } = session;
+    const root = temp_dir(t);
+    const dir = join(root, 'big');
+    write_files(dir, { 'core.bin': '', 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99),
+      'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: Big\nTAPEIMG: t.tape\n' });
+    truncateSync(join(dir, 'core.bin'), 33 << 20);
+    assert.equal(pack_in(dir).status, 0);
+    const native = list_in(dir, 'QUENTARO.GBA');
+    assert.equal(await open_image(page, join(dir, 'QUENTARO.GBA')), new TextDecoder().decode(native.stdout));
+    await page.getByText(/^Too large: the image is 34,603,[0-9]{3} bytes/).waitFor();
+  });
+});

@@ -1,0 +1,134 @@
+// The page as a whole: it asks nothing of any network, from file:// or from
+// a web server; it can be worked with the keyboard alone; it fits a desktop
+// window and a phone; it refuses a file too large for its memory plainly.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { truncateSync } from 'node:fs';
+import {
+  open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, read, page_path, page_url,
+} from './support.mjs';
+
+async function with_page(t, work) {
+  const session = await open_browser();
+  t.after(() => session.browser.close());
+  return work(session);
+}
+
+// Packs the demo's folder and lists the image it gives, as a person would.
+async function pack_and_list(page, dir) {
+  await page.getByLabel('Open a folder').setInputFiles(dir);
+  const image = await download(page, 'Download QUENTARO.GBA');
+  assert.deepEqual(image, read(join(dir, 'QUENTARO.GBA')));
+  await page.getByLabel('Open an image', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
+  await page.getByLabel('Listing', { exact: true }).getByText('3 titles').waitFor();
+}
+
+function page_only(requests, url) {
+  return requests.filter((r) => r !== url && !r.startsWith('blob:'));
+}
+
+describe('the page', () => {
+  test('makes no request but for itself, from file:// and from a web server', async (t) => {
+    const dir = temp_dir(t);
+    demo_folder(dir);
+    assert.equal(pack_in(dir).status, 0);
+
+    await with_page(t, async ({ page, requests, errors }) => {
+      await load(page);
+      await pack_and_list(page, dir);
+      assert.deepEqual(page_only(requests, page_url), []);
+      assert.deepEqual(errors, []);
+    });
+
+    const served = [];
+    const server = createServer((request, response) => {
+      served.push(request.url);
+      if (request.url !== '/quentaro.html') return response.writeHead(404).end();
+      response.writeHead(200, { 'content-type': 'text/html' }).end(read(page_path));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    t.after(() => server.close());
+    const url = `http://127.0.0.1:${server.address().port}/quentaro.html`;
+    await with_page(t, async ({ page, requests, errors }) => {
+      await load(page, url);
+      await pack_and_list(page, dir);
+      assert.deepEqual(page_only(requests, url), []);
+      assert.deepEqual(served, ['/quentaro.html']);
+      assert.deepEqual(errors, []);
+    });
+  });
+
+  test('works with the keyboard alone', async (t) => {
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      const focused = () => page.evaluate(() => document.activeElement.id);
+      for (let n = 0; n < 12 && await focused() !== 'add-title'; ++n) await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'add-title');
+      await page.keyboard.press('Enter');
+      const title = page.getByRole('group', { name: 'Title 1', exact: true });
+      const name = title.getByLabel('Name', { exact: true });
+      assert.ok(await name.evaluate((node) => node === document.activeElement));
+      await page.keyboard.type('Keys');
+
+      const picker = title.getByRole('button', { name: 'Key picker for A' });
+      await picker.focus();
+      await page.keyboard.press('Enter');
+      const keys = title.getByRole('group', { name: 'Keys for A' });
+      assert.equal(await keys.getByRole('button').count(), 65);  // none and the 64 keys
+      await keys.getByRole('button', { name: 'SPACE' }).focus();
+      await page.keyboard.press('Enter');
+      const select = title.getByLabel('A', { exact: true });
+      assert.equal(await select.inputValue(), 'SPACE');
+      assert.ok(await select.evaluate((node) => node === document.activeElement));
+      assert.equal(await keys.count(), 0);
+
+      await picker.focus();
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Escape');
+      assert.equal(await keys.count(), 0);
+      assert.ok(await picker.evaluate((node) => node === document.activeElement));
+    });
+  });
+
+  test('fits a desktop window and a phone, in light and in dark', async (t) => {
+    const dir = temp_dir(t);
+    write_files(dir, { [`${'long-tape-name-'.repeat(6)}.tape`]: 'T'.repeat(10) });
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      await page.getByRole('button', { name: 'Add title' }).click();
+      await page.getByLabel('Tape images', { exact: true }).setInputFiles(
+        join(dir, `${'long-tape-name-'.repeat(6)}.tape`));
+      for (const width of [1280, 360]) {
+        await page.setViewportSize({ width, height: 800 });
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width}`);
+      }
+      const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      await page.emulateMedia({ colorScheme: 'light' });
+      const light = await background();
+      await page.emulateMedia({ colorScheme: 'dark' });
+      assert.notEqual(await background(), light);
+    });
+  });
+
+  test('a file too large for its memory is refused plainly, and the next build works', async (t) => {
+    const dir = temp_dir(t);
+    write_files(dir, { 'core.bin': '', 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99) });
+    truncateSync(join(dir, 'core.bin'), 3 * 2 ** 30);
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'core.bin'));
+      await page.getByLabel('IPL ROM', { exact: true }).setInputFiles(join(dir, 'ipl.rom'));
+      await page.getByRole('button', { name: 'Add title' }).click();
+      await page.getByLabel('Name', { exact: true }).fill('Big');
+      await page.getByLabel('Tape images', { exact: true }).setInputFiles(join(dir, 't.tape'));
+      await page.getByRole('button', { name: 'Build image' }).click();
+      await page.getByRole('alert').getByText("Not enough memory to copy 'core.bin'", { exact: true }).waitFor();
+
+      await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'ipl.rom'));
+      await page.getByRole('button', { name: 'Build image' }).click();
+      await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).waitFor();
+    });
+  });
+});
