@@ -159,6 +159,26 @@ TEST(PackConfigFile, UnreadableConfigurationIsNotTakenForAnEmptyOne) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST(PackConfigFile, RefusalLeavesAnExistingImageAsItWas) {
+  workspace ws;
+  standard_inputs().write_to(ws);
+  ws.write("QUENTARO.GBA", "the image of last month");
+  const struct {
+    std::string config;
+    std::string message;
+  } cases[] = {
+      {core_and_rom + "TITLE: A\nTAPEIMG: missing\n", "4: Cannot find 'missing'\n"},
+      {core_and_rom + "TITLE: A\nTAPEIMG: t1\nA: ESC\n", "5: Unknown key identifier: 'ESC'\n"},
+      {"IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n",
+       "Emulator core file 'QUENTARO.BIN' was not found\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    expect_pack_refuses(ws, c.config, c.message);
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
+  }
+}
+
 TEST(PackConfigFile, ZeroByteDefaultCoreCountsAsMissing) {
   workspace ws;
   standard_inputs().write_to(ws);
