@@ -1,9 +1,9 @@
 // Paths as users on each system write them: UTF-8 names everywhere, and on
-// Windows backslashes, drive letters, an image that another program holds
-// open, and the exit status as the command prompt shows it. The Windows cases
-// run against the .exe tools under Wine and are skipped elsewhere.
+// Windows backslashes, drive letters and an image that another program holds
+// open; with them, what else a Windows user meets: the exit status as the
+// command prompt shows it, and Ctrl-C. The Windows cases run only against the
+// .exe tools under Wine, and skip themselves anywhere else.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -27,7 +27,8 @@ TEST_F(PackPaths, Utf8NamesInTheConfigurationOnTheCommandLineAndForTheImage) {
   fs::create_directory(ws.path("テープ"));
   ws.write("テープ/テープ1.tape", in.t1);
   ws.write("コア.bin", in.core);
-  ws.write("設定.cfg", "CORE: コア.bin\nIPLROM: ipl.rom\nTITLE: スター\nTAPEIMG: テープ/テープ1.tape\n");
+  ws.write("設定.cfg",
+           "CORE: コア.bin\nIPLROM: ipl.rom\nTITLE: スター\nTAPEIMG: テープ/テープ1.tape\n");
   const run_result run = pack_in(ws, {"設定.cfg"});
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
@@ -119,8 +120,8 @@ TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
 TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
   // A batch file: each line is read when it runs, so the second sees the
   // status the first left, and the prompt ends with it.
-  ws.write("status.cmd", "@\"" + windows_path(pack_program) +
-                             "\" missing.cfg\r\n@echo status %ERRORLEVEL%\r\n");
+  ws.write("status.cmd",
+           "@\"" + windows_path(pack_program) + "\" missing.cfg\r\n@echo status %ERRORLEVEL%\r\n");
   run_options options;
   options.cwd = ws.dir();
   const run_result run = run_tool("cmd.exe", {"/c", "status.cmd"}, options);
