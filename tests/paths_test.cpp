@@ -92,6 +92,16 @@ TEST_F(PackWindows, BackslashesAndDriveLetters) {
                       "4: Cannot find 'tapes\\none.tape'\n");
 }
 
+TEST_F(PackWindows, DeviceNamesAreNoFiles) {
+  for (const char* device : {"NUL", "nul", "\\\\.\\NUL"}) {
+    SCOPED_TRACE(device);
+    expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: " + device + "\n",
+                        std::string("4: Cannot find '") + device + "'\n");
+    expect_pack_refuses(ws, std::string("IPLROM: ") + device + "\n",
+                        std::string("1: Cannot find '") + device + "'\n");
+  }
+}
+
 TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
   const char* hold_program = std::getenv("QUENTARO_HOLD_PROGRAM");
   if (hold_program == nullptr) GTEST_SKIP() << "QUENTARO_HOLD_PROGRAM names no holder";
