@@ -478,6 +478,9 @@
       buttons: slot_names.map((_, slot) => title.buttons[slot] ?? 'none'),
       picker: -1,
     }));
+    // The pickers' own choices give way to the folder's files.
+    $('core').value = '';
+    $('iplrom').value = '';
     show_chosen('core');
     show_chosen('rom');
     render_titles();

@@ -80,6 +80,14 @@ class host_output : public output_file {
   bool committed_ = false;
 };
 
+// The host's id of the file at `path` in the folder; host_no_file or
+// host_folder when it is no file.
+int find_in_folder(const char* path) {
+  std::string key;
+  if (!folder_key(path, key)) return host_no_file;
+  return host_find(key.data(), key.size());
+}
+
 }  // namespace
 
 bool folder_key(const char* path, std::string& key) {
@@ -100,12 +108,6 @@ bool folder_key(const char* path, std::string& key) {
     path = *end == '\0' ? end : end + 1;
   }
   return !key.empty();
-}
-
-int find_in_folder(const char* path) {
-  std::string key;
-  if (!folder_key(path, key)) return host_no_file;
-  return host_find(key.data(), key.size());
 }
 
 std::unique_ptr<line_source> folder_disk::open_lines(const char* path) {

@@ -20,7 +20,3 @@ class folder_disk : public disk {
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   std::unique_ptr<output_file> create_output(const char* path) override;
 };
-
-// The host's id of the file at `path` in the folder; host_no_file or
-// host_folder when it is no file.
-int find_in_folder(const char* path);
