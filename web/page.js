@@ -63,7 +63,10 @@
     lanes.get(lane)?.stop();
     return new Promise((resolve) => {
       const worker = new Worker(worker_url);
+      let finished = false;
       const finish = (result) => {
+        if (finished) return;  // a message that was on its way when the run was stopped
+        finished = true;
         worker.terminate();
         if (lanes.get(lane)?.worker === worker) lanes.delete(lane);
         progress?.hide();
@@ -390,6 +393,11 @@
       bar.append(part);
     }
     const too_large = size > cartridge_space;
+    if (too_large) {
+      const limit = el('span', { className: 'limit', title: "The console's 32 MiB" });
+      limit.style.left = `${(cartridge_space / scale) * 100}%`;
+      bar.append(limit);
+    }
     const summary = too_large
       ? `Too large: the image is ${bytes_text(size)}, ${bytes_text(size - cartridge_space)} more ` +
         `than the console's 32 MiB (${bytes_text(cartridge_space)}) of cartridge space.`
