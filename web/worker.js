@@ -14,6 +14,7 @@ const progress_interval_ms = 100;
 function run_job(module, job) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+  const strict_decoder = new TextDecoder('utf-8', { fatal: true });
   const reader = new FileReaderSync();
   const ids = new Map(job.files.map((f, i) => [f.key, i]));
   const folders = new Set();
@@ -48,7 +49,13 @@ function run_job(module, job) {
 
   const host = {
     find(ptr, length) {
-      const key = text_at(ptr, length);
+      // A path that is not UTF-8 names no picked file: their names are text.
+      let key;
+      try {
+        key = strict_decoder.decode(bytes_at(ptr, length));
+      } catch (error) {
+        return -1;
+      }
       if (ids.has(key)) return ids.get(key);
       return folders.has(key) ? -2 : -1;
     },
