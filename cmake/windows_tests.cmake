@@ -72,10 +72,11 @@ add_test(NAME Windows.StopWine
 set_tests_properties(Windows.StartWine PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 
-# The end-to-end suites, less what cannot apply on Windows: file size and
-# address space limits (Wine also reports a write cut short by one as done),
-# FIFOs, devices, /proc and /sys, /dev/stdin, symbolic links (Wine shows the
-# files they point to), and signals.
+# The end-to-end suites (the unit tests run no tool), less what cannot apply
+# on Windows: file size and address space limits (Wine also reports a write
+# cut short by one as done), FIFOs, devices, /proc and /sys, /dev/stdin,
+# symbolic links at the image's name (Wine shows the file a link points to),
+# and POSIX signals (the PackInterrupted suite; PackWindows has Ctrl-C).
 set(quentaro_wine_suites
   PackConfigFile.* PackImage.* PackButtons.* PackOutput.* PackInputs.* PackPaths.*
   PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListVersion.*
@@ -104,10 +105,10 @@ set(quentaro_wine_left_out
   */ListRefuses.*/FifoAsImage
   */ListRefuses.*/DeviceAsImage
   ListOutput.ListingThatCannotBeWritten)
-list(JOIN quentaro_wine_suites ":" included)
-list(JOIN quentaro_wine_left_out ":" excluded)
+list(JOIN quentaro_wine_suites ":" quentaro_wine_included)
+list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
 add_test(NAME Windows.EndToEndUnderWine
-  COMMAND quentaro_tests --gtest_filter=${included}:-${excluded})
+  COMMAND quentaro_tests --gtest_filter=${quentaro_wine_included}:-${quentaro_wine_excluded})
 set_tests_properties(Windows.EndToEndUnderWine PROPERTIES
   FIXTURES_REQUIRED wine
   TIMEOUT 900
