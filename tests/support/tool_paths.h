@@ -12,7 +12,8 @@
 #include "support/workspace.h"
 
 // The tools built here, or others that the environment names in their stead,
-// such as the Windows builds, which run_tool starts through Wine.
+// such as the Windows builds, which run_tool starts through Wine. Wine hands
+// back the low byte of a Windows exit code, so -1 is 255 there as here.
 inline std::string tool_program(const char* variable, const char* built) {
   const char* other = std::getenv(variable);
   return other != nullptr && *other != '\0' ? other : built;
