@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "support/layout_image.h"
+#include "support/long_copy.h"
 #include "support/tool_paths.h"
 
 namespace fs = std::filesystem;
@@ -198,45 +198,19 @@ TEST(PackInputs, ChangedBetweenReadingAndCopying) {
   }
 }
 
-// Interrupted while it copies 1.75 GiB of tape data (one sparse file named
-// seven times), the packer removes its temporary file and ends by the signal.
+// Interrupted during the copy, the packer removes its temporary file and
+// ends by the signal, as a shell expects.
 TEST(PackInterrupted, RemovesItsTemporaryFileAndEndsByTheSignal) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE("signal " + std::to_string(signal_number));
     workspace ws;
     standard_inputs().write_to(ws);
-    ws.write("big", "");
-    fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
-    std::string config = core_and_rom + "TITLE: Big\n";
-    for (int i = 0; i < 7; ++i) config += "TAPEIMG: big\n";
-    ws.write("QUENTARO.CFG", config);
-    ws.write("QUENTARO.GBA", "the image of last month");
-    const std::vector<std::string> before = ws.entries();
-
-    run_options options;
-    options.cwd = ws.dir();
-    options.default_signals = true;
-    tool_process process(pack_program, {}, options);
-    // Once the temporary file holds tape data, the copy is under way.
-    bool copying = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!copying && std::chrono::steady_clock::now() < deadline) {
-      for (const std::string& name : ws.entries()) {
-        std::error_code error;
-        if (name.find(".tmp") != std::string::npos &&
-            fs::file_size(ws.path(name), error) > std::uint64_t{1} << 20) {
-          copying = true;
-        }
-      }
-    }
-    ASSERT_TRUE(copying);
-    process.send_signal(signal_number);
-    const run_result run = process.finish();
-
-    EXPECT_EQ(run.status, 128 + signal_number);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ws.entries(), before);
-    EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
+    const interrupted_copy copy = interrupt_long_copy(ws, signal_number);
+    ASSERT_TRUE(copy.was_copying);
+    EXPECT_EQ(copy.run.status, 128 + signal_number);
+    EXPECT_EQ(copy.run.err, "");
+    EXPECT_EQ(ws.entries(), copy.before);
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), image_before_the_copy);
   }
 }
 

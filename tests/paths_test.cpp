@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/layout_image.h"
+#include "support/long_copy.h"
 #include "support/tool_paths.h"
 
 namespace fs = std::filesystem;
@@ -142,35 +143,12 @@ TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
 
 TEST_F(PackWindows, CtrlCRemovesTheTemporaryFile) {
   // Wine turns SIGINT into the console's Ctrl-C event.
-  ws.write("big", "");
-  fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
-  std::string config = core_and_rom + "TITLE: Big\n";
-  for (int i = 0; i < 7; ++i) config += "TAPEIMG: big\n";
-  ws.write("QUENTARO.CFG", config);
-  ws.write("QUENTARO.GBA", "the image of last month");
-  const std::vector<std::string> before = ws.entries();
-
-  run_options options;
-  options.cwd = ws.dir();
-  options.default_signals = true;
-  tool_process process(pack_program, {}, options);
-  bool copying = false;  // once the temporary file holds tape data
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!copying && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : ws.entries()) {
-      std::error_code error;
-      copying = copying || (name.find(".tmp") != std::string::npos &&
-                            fs::file_size(ws.path(name), error) > std::uint64_t{1} << 20);
-    }
-  }
-  ASSERT_TRUE(copying);
-  process.send_signal(SIGINT);
-  const run_result run = process.finish();
-
-  EXPECT_EQ(run.status, 0x3A);  // STATUS_CONTROL_C_EXIT, 0xC000013A, as a POSIX status
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ws.entries(), before);
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
+  const interrupted_copy copy = interrupt_long_copy(ws, SIGINT);
+  ASSERT_TRUE(copy.was_copying);
+  EXPECT_EQ(copy.run.status, 0x3A);  // STATUS_CONTROL_C_EXIT, 0xC000013A, as a POSIX status
+  EXPECT_EQ(copy.run.err, "");
+  EXPECT_EQ(ws.entries(), copy.before);
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), image_before_the_copy);
 }
 
 }  // namespace

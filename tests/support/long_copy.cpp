@@ -1,0 +1,48 @@
+#include "support/long_copy.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "support/tool_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool temporary_holds_tapes(const workspace& ws) {
+  for (const std::string& name : ws.entries()) {
+    std::error_code error;
+    if (name.find(".tmp") != std::string::npos &&
+        fs::file_size(ws.path(name), error) > std::uint64_t{1} << 20) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number) {
+  ws.write("big", "");
+  fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
+  std::string config = core_and_rom + "TITLE: Big\n";
+  for (int i = 0; i < 7; ++i) config += "TAPEIMG: big\n";
+  ws.write("QUENTARO.CFG", config);
+  ws.write("QUENTARO.GBA", image_before_the_copy);
+
+  interrupted_copy result;
+  result.before = ws.entries();
+  run_options options;
+  options.cwd = ws.dir();
+  options.default_signals = true;
+  tool_process process(pack_program, {}, options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {
+    result.was_copying = temporary_holds_tapes(ws);
+  }
+  if (result.was_copying) process.send_signal(signal_number);
+  result.run = process.finish();
+  return result;
+}

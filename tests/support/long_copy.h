@@ -1,0 +1,21 @@
+// A packer interrupted in the middle of its copy: 1.75 GiB of tape data (one
+// sparse file named seven times) written over an old image, and a signal
+// sent once the temporary image holds tape data.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/workspace.h"
+
+inline const std::string image_before_the_copy = "the image of last month";
+
+struct interrupted_copy {
+  bool was_copying = false;         // the signal came while the copy was under way
+  std::vector<std::string> before;  // the directory's entries before the run
+  run_result run;
+};
+
+// Runs the packer in `ws`, which holds the standard inputs.
+interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number);
