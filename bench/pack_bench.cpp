@@ -79,14 +79,17 @@ double seconds_of(const timeval& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
 }
 
-sample run(const fs::path& dir, const std::vector<std::string>& argv, const char* stdout_path) {
-  sync();  // start every run with the same, clean page cache state
+sample run(const fs::path& dir, const std::vector<std::string>& argv, const char* output) {
+  // Every run starts with no output of its own from an earlier round, whose
+  // freeing would otherwise be timed, and with nothing left to write back.
+  fs::remove(dir / output);
+  sync();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (stdout_path != nullptr) {
-      const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (argv[0] == "cat") {
+      const int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
     }
     std::vector<char*> args;
@@ -161,8 +164,8 @@ int main(int argc, char** argv) {
       for (int turn = 0; turn < 3; ++turn) {
         const int which = (round + turn) % 3;
         sample result{};
-        if (which == 0) result = run(dir, {pack}, nullptr);
-        if (which == 1) result = run(dir, floor_argv, nullptr);
+        if (which == 0) result = run(dir, {pack}, "QUENTARO.GBA");
+        if (which == 1) result = run(dir, floor_argv, "floor.out");
         if (which == 2) result = run(dir, cat_argv, "cat.out");
         if (round == 0) continue;
         wall[which].push_back(result.seconds);

@@ -30,7 +30,7 @@ char* copy_buffer::reserve(std::uint64_t size) {
 
 failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size) {
-  char* bytes = buffer.reserve(size + 1);  // the read's spare byte
+  char* bytes = buffer.reserve(size);
   if (bytes == nullptr) return {failure_kind::out_of_memory, 0, path};
   switch (files.read_file(path, bytes, size)) {
     case read_status::ok:

@@ -42,9 +42,8 @@ class disk {
   // The size in bytes of a regular file that can be opened for reading, and 0
   // for anything else: missing, unopenable, empty, or not a regular file.
   virtual std::uint64_t file_size(const char* path) = 0;
-  // Reads the whole file into buffer, which holds `size` bytes and one more
-  // that the read may use: changed when what is at `path` is no longer a
-  // regular file of exactly that size.
+  // Reads the whole file into buffer, which holds `size` bytes: changed when
+  // what is at `path` is no longer a regular file of exactly that size.
   virtual read_status read_file(const char* path, char* buffer, std::uint64_t size) = 0;
   // A new image that will take the name `path` when committed; null when it
   // cannot be created.

@@ -40,6 +40,10 @@ class native_file {
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none
 };
 
+// Whether the file at `path` may be opened for reading, asked as cheaply as
+// the system allows: a measure of hundreds of small files asks it of each.
+bool may_open_for_reading(const char* path);
+
 // A buffered stream for reading text in binary mode, as for the
 // configuration, which may be a pipe to wait on; null when it cannot open.
 std::FILE* open_read_stream(const char* path);

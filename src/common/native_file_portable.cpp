@@ -66,6 +66,11 @@ bool native_file::close() {
   return std::fclose(file) == 0;
 }
 
+bool may_open_for_reading(const char* path) {
+  native_file file;
+  return file.open_input(path);
+}
+
 std::FILE* open_read_stream(const char* path) { return std::fopen(path, "rb"); }
 
 bool rename_replacing(const char* from, const char* to) {

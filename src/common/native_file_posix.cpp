@@ -77,6 +77,12 @@ bool native_file::close() {
   return ::close(fd) == 0;
 }
 
+// The permission check of an open, by the process's effective IDs, without
+// the cost of a descriptor.
+bool may_open_for_reading(const char* path) {
+  return faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0;
+}
+
 std::FILE* open_read_stream(const char* path) { return std::fopen(path, "rb"); }
 
 bool rename_replacing(const char* from, const char* to) { return std::rename(from, to) == 0; }

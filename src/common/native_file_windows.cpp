@@ -112,6 +112,13 @@ bool native_file::close() {
   return CloseHandle(file) != 0;
 }
 
+// Only an open tells whether another program holds the file without read
+// sharing.
+bool may_open_for_reading(const char* path) {
+  native_file file;
+  return file.open_input(path);
+}
+
 std::FILE* open_read_stream(const char* path) {
   const std::wstring name = wide_path(path);
   if (name.empty()) return nullptr;

@@ -156,10 +156,8 @@ std::uint64_t std_disk::file_size(const char* path) {
   std::error_code error;
   const std::uintmax_t size = fs::file_size(native_path(path), error);
   if (error || size == 0) return 0;
-  // Whether it can be read is known only by opening it. What the name holds
-  // by then is checked again on the open file when it is copied.
-  native_file file;
-  return file.open_input(path) ? size : 0;
+  // What the name holds is checked again on the open file when it is copied.
+  return may_open_for_reading(path) ? size : 0;
 }
 
 read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
@@ -169,20 +167,20 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
   // device put at its name since then is never read.
   std::uint64_t now = 0;
   if (!file.regular_size(now) || now != size) return read_status::changed;
-  // Each read asks for one byte more than is left, into the buffer's spare
-  // byte, so that a file that has grown shows without a read of its own.
+  // Exactly the measured bytes, no more: a request past the end of the file
+  // costs the kernel a page cache search of its own for every file. A file
+  // that reads short, such as one of the kernel's attribute files, which
+  // report a page as their size, has changed.
   std::uint64_t done = 0;
-  for (;;) {
+  while (done < size) {
     const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size + 1 - done, largest_read));
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - done, largest_read));
     const std::int64_t n = file.read(buffer + done, wanted);
     if (n < 0) return read_status::cannot_read;
-    if (n == 0) return done == size ? read_status::ok : read_status::changed;
+    if (n == 0) return read_status::changed;
     done += static_cast<std::uint64_t>(n);
-    if (done > size) return read_status::changed;
-    // A regular file reads short only at its end.
-    if (done == size && static_cast<std::size_t>(n) < wanted) return read_status::ok;
   }
+  return read_status::ok;
 }
 
 std::unique_ptr<output_file> std_disk::create_output(const char* path) {
