@@ -49,12 +49,17 @@ void write_file(const fs::path& path, std::size_t size, unsigned seed) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
 }
 
-// Makes the inputs and the configuration; returns the inputs in image order.
+// Makes the inputs and the configuration; returns the files that the floor
+// and cat copy, in image order.
 std::vector<std::string> make_workload(const fs::path& dir, const workload& w) {
   fs::create_directories(dir);
-  std::vector<std::string> inputs = {"core.bin", "ipl.rom"};
+  // The floor and cat copy a file the size of the directory in its place,
+  // so that they write the image's very layout: the directory shifts every
+  // tape off the page boundaries that the core and the ROM end on.
+  std::vector<std::string> inputs = {"core.bin", "ipl.rom", "directory.bin"};
   write_file(dir / "core.bin", 256 * KiB, 1);
   write_file(dir / "ipl.rom", 4 * KiB, 2);
+  write_file(dir / "directory.bin", static_cast<std::size_t>(w.titles + 1) * 32, 3);
   std::ofstream config(dir / "QUENTARO.CFG");
   config << "CORE: core.bin\nIPLROM: ipl.rom\n";
   for (int k = 0; k < w.titles; ++k) {
