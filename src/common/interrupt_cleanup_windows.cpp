@@ -4,12 +4,6 @@
 // stopped by Ctrl-C (STATUS_CONTROL_C_EXIT). The temporary file is created
 // with delete sharing, so it can be removed while it is still open; it is
 // gone once the process has ended.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <string>

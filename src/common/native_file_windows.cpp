@@ -4,12 +4,6 @@
 // narrow calls of the C library and of std::filesystem would each convert it
 // in a code page of their own. Files are Win32 handles, not inherited by
 // programs started later.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdio>

@@ -2,9 +2,6 @@
 // editor or an emulator might, letting others read and write it but not
 // delete or replace it. It makes MARKS/held once the file is open, and lets
 // go when MARKS/release appears, or after a minute.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <string>
