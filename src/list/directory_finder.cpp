@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr std::uint64_t smallest_directory = 2 * entry_size;  // one title and the end entry

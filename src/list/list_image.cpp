@@ -16,7 +16,8 @@ list_outcome list_image(const std::string& name, image_source& image, const std:
       return {false, "Cannot read '" + name + "'\n"};
     case find_status::not_found:
       if (at != nullptr) {
-        return {false, "No title directory at byte " + std::to_string(*at) + " of '" + name + "'\n"};
+        return {false,
+                "No title directory at byte " + std::to_string(*at) + " of '" + name + "'\n"};
       }
       return {false, "No title directory found in '" + name + "'\n"};
   }

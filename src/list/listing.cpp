@@ -1,6 +1,5 @@
 #include "list/listing.h"
 
-
 namespace {
 
 const char* const button_names[] = {"A", "B", "L", "R", "START"};

@@ -74,14 +74,13 @@ void report_packed(const run_context& context) {
 
 void report_listed(const found_directory& directory, std::uint64_t image_size) {
   const int n = directory.title_count;
-  host_layout(-1, -1, static_cast<double>(directory.at),
-              static_cast<double>((n + 1) * entry_size), static_cast<double>(image_size));
+  host_layout(-1, -1, static_cast<double>(directory.at), static_cast<double>((n + 1) * entry_size),
+              static_cast<double>(image_size));
   for (int k = 0; k < n; ++k) {
     const std::uint8_t* entry = directory.entries[k];
     const std::uint32_t at = entry_offset(entry);
     const char* name = reinterpret_cast<const char*>(entry);
-    host_title(k, name, stored_name_length(name), at,
-               entry_offset(directory.entries[k + 1]) - at);
+    host_title(k, name, stored_name_length(name), at, entry_offset(directory.entries[k + 1]) - at);
     for (int slot = 0; slot < slot_spare; ++slot) {
       report_key(k, slot, slot_key(entry_key_slot(entry, slot)));
     }
@@ -96,7 +95,8 @@ QUENTARO_EXPORT(release) void release(void* bytes) { std::free(bytes); }
 
 // The key name table, for the page's button menus and key picker.
 QUENTARO_EXPORT(key_table) void key_table() {
-  for (const key_name& key : key_names) host_key(key.name, std::strlen(key.name), key.row, key.mask);
+  for (const key_name& key : key_names)
+    host_key(key.name, std::strlen(key.name), key.row, key.mask);
 }
 
 // quentaro-pack run in the folder the host holds. Returns 0 when the image

@@ -36,9 +36,8 @@ class host_lines : public line_source {
   bool refill() {
     const double left = size_ - read_;
     if (left <= 0) return false;
-    const std::size_t count = left < static_cast<double>(lines_chunk)
-                                  ? static_cast<std::size_t>(left)
-                                  : lines_chunk;
+    const std::size_t count =
+        left < static_cast<double>(lines_chunk) ? static_cast<std::size_t>(left) : lines_chunk;
     if (!host_read(id_, read_, buffer_, count)) {
       failed_ = true;
       return false;

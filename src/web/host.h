@@ -33,8 +33,8 @@ QUENTARO_HOST(listing) void host_listing(bool listed, const char* text, std::siz
 
 // The image's regions; a size of -1 is one the image does not record.
 QUENTARO_HOST(layout)
-void host_layout(double core_size, double ipl_rom_size, double directory_at,
-                 double directory_size, double image_size);
+void host_layout(double core_size, double ipl_rom_size, double directory_at, double directory_size,
+                 double image_size);
 // One title: its name's bytes as stored, and where its data lies from the directory.
 QUENTARO_HOST(title)
 void host_title(int index, const char* name, std::size_t name_length, double at, double size);
