@@ -30,7 +30,8 @@ class native_file {
 
   // Whether what is open is a regular file, and its size now.
   bool regular_size(std::uint64_t& size) const;
-  // Reads up to `count` bytes: how many, 0 at the end, -1 on an error.
+  // Reads up to `count` bytes, of any size: how many, 0 at the end, -1 on
+  // an error.
   std::int64_t read(void* bytes, std::size_t count);
   bool write_all(const void* bytes, std::size_t count);
   // False when closing reports an error, such as a write that failed late.

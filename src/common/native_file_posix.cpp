@@ -17,6 +17,14 @@ namespace {
 
 int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// Each read or write asks for at most this much: some systems refuse a count
+// past 2 GiB.
+constexpr std::size_t largest_transfer = std::size_t{1} << 30;
+
+std::size_t transfer_size(std::size_t count) {
+  return count < largest_transfer ? count : largest_transfer;
+}
+
 }  // namespace
 
 std::filesystem::path native_path(const char* text) { return text; }
@@ -52,7 +60,7 @@ bool native_file::regular_size(std::uint64_t& size) const {
 
 std::int64_t native_file::read(void* bytes, std::size_t count) {
   for (;;) {
-    const ssize_t n = ::read(descriptor(handle_), bytes, count);
+    const ssize_t n = ::read(descriptor(handle_), bytes, transfer_size(count));
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -60,7 +68,7 @@ std::int64_t native_file::read(void* bytes, std::size_t count) {
 bool native_file::write_all(const void* bytes, std::size_t count) {
   const char* at = static_cast<const char*>(bytes);
   while (count > 0) {
-    const ssize_t n = ::write(descriptor(handle_), at, count);
+    const ssize_t n = ::write(descriptor(handle_), at, transfer_size(count));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += n;

@@ -1,11 +1,9 @@
 #include "common/std_disk.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <string>
 #include <system_error>
@@ -18,8 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
-// Large reads go in pieces below the largest single read some systems allow.
-constexpr std::size_t largest_read = std::size_t{1} << 30;
 
 class file_lines : public line_source {
  public:
@@ -173,9 +169,7 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
   // report a page as their size, has changed.
   std::uint64_t done = 0;
   while (done < size) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size - done, largest_read));
-    const std::int64_t n = file.read(buffer + done, wanted);
+    const std::int64_t n = file.read(buffer + done, static_cast<std::size_t>(size - done));
     if (n < 0) return read_status::cannot_read;
     if (n == 0) return read_status::changed;
     done += static_cast<std::uint64_t>(n);

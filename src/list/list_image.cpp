@@ -3,6 +3,10 @@
 #include "list/directory_finder.h"
 #include "list/listing.h"
 
+list_outcome image_not_found(const std::string& name) {
+  return {false, "Image file '" + name + "' was not found\n"};
+}
+
 list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at,
                         found_directory* found) {
   if (image.size() == 0) return {false, "Image file '" + name + "' is empty\n"};

@@ -13,6 +13,9 @@ struct list_outcome {
   std::string text;  // the listing when listed, otherwise the message
 };
 
+// What the lister says when the image named so cannot be opened.
+list_outcome image_not_found(const std::string& name);
+
 // Lists `image`, called `name` in every line; `at`, when given, is where the
 // directory must begin instead of where the search finds it; `found`, when
 // given, receives the directory when it is listed.

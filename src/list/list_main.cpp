@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   }
 
   file_image image;
-  if (!image.open(path.c_str())) return fail("Image file '" + path + "' was not found\n");
+  if (!image.open(path.c_str())) return fail(image_not_found(path).text);
   const list_outcome outcome = list_image(path, image, have_position ? &position : nullptr);
   if (!outcome.listed) return fail(outcome.text);
   const std::string& listing = outcome.text;

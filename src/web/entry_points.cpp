@@ -117,8 +117,8 @@ QUENTARO_EXPORT(list_file) int list_file(const char* name, std::size_t length) {
   const std::string path(name, length);
   const int id = host_find(name, length);
   if (id < 0) {
-    const std::string message = "Image file '" + path + "' was not found\n";
-    host_listing(false, message.data(), message.size());
+    const list_outcome outcome = image_not_found(path);
+    host_listing(false, outcome.text.data(), outcome.text.size());
     return -1;
   }
   host_image image(id);

@@ -25,13 +25,12 @@ void make_pipe(int (&fds)[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 }
 
-// A Windows program (.exe) runs through the launcher that QUENTARO_LAUNCHER
-// names, such as Wine, when one is set; anything else runs as it is.
+// The launcher for a Windows program, when one is set; anything else runs as
+// it is.
 const char* launcher_for(const std::string& program) {
   const char* launcher = std::getenv("QUENTARO_LAUNCHER");
-  const bool windows_program =
-      program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
-  return launcher != nullptr && *launcher != '\0' && windows_program ? launcher : nullptr;
+  return launcher != nullptr && *launcher != '\0' && is_windows_program(program) ? launcher
+                                                                                 : nullptr;
 }
 
 [[noreturn]] void child(const std::string& program, const std::vector<std::string>& args,
@@ -192,6 +191,10 @@ run_result tool_process::finish() {
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
   return result;
+}
+
+bool is_windows_program(const std::string& program) {
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
 run_result run_tool(const std::string& program, const std::vector<std::string>& args,

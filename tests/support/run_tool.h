@@ -52,5 +52,9 @@ class tool_process {
   int err_ = -1;
 };
 
+// Whether `program` is a Windows program (.exe), which runs through the
+// launcher that QUENTARO_LAUNCHER names, such as Wine, when one is set.
+bool is_windows_program(const std::string& program);
+
 run_result run_tool(const std::string& program, const std::vector<std::string>& args,
                     const run_options& options);

@@ -23,9 +23,7 @@ inline const std::string pack_program = tool_program("QUENTARO_PACK_PROGRAM", QU
 inline const std::string list_program = tool_program("QUENTARO_LIST_PROGRAM", QUENTARO_LIST);
 
 // Whether the tools under test are Windows programs, run through a launcher.
-inline bool testing_windows_tools() {
-  return pack_program.size() > 4 && pack_program.compare(pack_program.size() - 4, 4, ".exe") == 0;
-}
+inline bool testing_windows_tools() { return is_windows_program(pack_program); }
 
 inline run_result pack_in(const workspace& ws, const std::vector<std::string>& args = {},
                           run_options options = {}) {
