@@ -25,17 +25,20 @@ std::uint32_t name_seed() {
 }
 
 // The file that `path` names once symbolic links are followed; a link that
-// points nowhere yet names the file to create.
-std::string link_target(const char* path) {
+// points nowhere yet names the file to create. `was_link` tells whether
+// `path` itself is a link.
+std::string link_target(const char* path, bool& was_link) {
+  was_link = false;
   fs::path target = native_path(path);
   for (int depth = 0; depth < 40; ++depth) {  // a loop of links ends somewhere
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(target, error)) || error) break;
     const fs::path next = fs::read_symlink(target, error);
     if (error) break;
+    was_link = true;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  if (target == native_path(path)) return path;
+  if (!was_link) return path;
   const std::u8string text = target.u8string();  // the text native_path takes back
   return {text.begin(), text.end()};
 }
@@ -64,8 +67,7 @@ temp_file::~temp_file() { rollback(); }
 bool temp_file::create(const char* target) {
   static constexpr char digits[] = "0123456789abcdef";
   rollback();
-  target_ = link_target(target);
-  through_link_ = target_ != target;
+  target_ = link_target(target, through_link_);
   std::uint32_t state = name_seed();
   for (int attempt = 0; attempt < 100 && !created_; ++attempt) {
     state = state * 1664525u + 1013904223u;
