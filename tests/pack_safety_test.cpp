@@ -288,7 +288,7 @@ TEST(PackInputs, ChangedBetweenReadingAndCopying) {
 // Interrupted during the copy, the packer removes its temporary file and
 // ends by the signal, as a shell expects.
 TEST(PackInterrupted, RemovesItsTemporaryFileAndEndsByTheSignal) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE("signal " + std::to_string(signal_number));
     workspace ws;
     standard_inputs().write_to(ws);

@@ -36,7 +36,6 @@ interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number) {
   result.before = ws.entries();
   run_options options;
   options.cwd = ws.dir();
-  options.default_signals = true;
   tool_process process(pack_program, {}, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {
