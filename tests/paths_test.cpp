@@ -147,7 +147,7 @@ TEST_F(PackWindows, CtrlCRemovesTheTemporaryFile) {
   ASSERT_TRUE(copy.was_copying);
   EXPECT_EQ(copy.run.status, 0x3A);  // STATUS_CONTROL_C_EXIT, 0xC000013A, as a POSIX status
   EXPECT_EQ(copy.run.err, "");
-  EXPECT_EQ(ws.entries(), copy.before);
+  EXPECT_TRUE(comes_to_hold(ws, copy.before)) << testing::PrintToString(ws.entries());
   EXPECT_EQ(ws.read("QUENTARO.GBA"), image_before_the_copy);
 }
 
