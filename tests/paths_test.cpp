@@ -141,6 +141,30 @@ TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
   EXPECT_EQ(run.status, 255);
 }
 
+// Windows replaces a symbolic link at the image's name itself, never what it
+// leads to. Wine shows a link as the file it leads to, and its rename
+// replaces the name alone: either way, no input is touched.
+TEST_F(PackWindows, LinkAtTheImageNameIsReplacedItself) {
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  const std::string config = ws.read("QUENTARO.CFG");
+  for (const char* target : {"QUENTARO.CFG", "core.bin", "ipl.rom", "t1"}) {
+    SCOPED_TRACE(target);
+    fs::remove(ws.path("QUENTARO.GBA"));
+    fs::create_symlink(target, ws.path("QUENTARO.GBA"));
+    const std::vector<std::string> before = ws.entries();
+    const run_result run = pack_in(ws);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_FALSE(fs::is_symlink(ws.path("QUENTARO.GBA")));
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+    EXPECT_EQ(ws.entries(), before);
+    EXPECT_EQ(ws.read("QUENTARO.CFG"), config);
+    EXPECT_EQ(ws.read("core.bin"), in.core);
+    EXPECT_EQ(ws.read("ipl.rom"), in.rom);
+    EXPECT_EQ(ws.read("t1"), in.t1);
+  }
+}
+
 TEST_F(PackWindows, CtrlCRemovesTheTemporaryFile) {
   // Wine turns SIGINT into the console's Ctrl-C event.
   const interrupted_copy copy = interrupt_long_copy(ws, SIGINT);
