@@ -40,14 +40,14 @@ class native_file {
 
   // Whether what is open is a regular file, and its size now.
   bool regular_size(std::uint64_t& size) const;
-  // Which file is open.
-  bool identity(file_identity& file) const;
   // Reads up to `count` bytes, of any size: how many, 0 at the end, -1 on
   // an error.
   std::int64_t read(void* bytes, std::size_t count);
   bool write_all(const void* bytes, std::size_t count);
   // False when closing reports an error, such as a write that failed late.
   bool close();
+  // Which file is open, whatever name it was opened by.
+  bool identity(file_identity& file) const;
 
  private:
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none

@@ -58,13 +58,6 @@ bool native_file::regular_size(std::uint64_t& size) const {
   return true;
 }
 
-bool native_file::identity(file_identity& file) const {
-  struct stat status {};
-  if (handle_ < 0 || fstat(descriptor(handle_), &status) != 0) return false;
-  file = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-  return true;
-}
-
 std::int64_t native_file::read(void* bytes, std::size_t count) {
   for (;;) {
     const ssize_t n = ::read(descriptor(handle_), bytes, transfer_size(count));
@@ -90,6 +83,13 @@ bool native_file::close() {
   handle_ = -1;
   // Linux closes the descriptor even when close reports EINTR: never retry.
   return ::close(fd) == 0;
+}
+
+bool native_file::identity(file_identity& file) const {
+  struct stat status {};
+  if (handle_ < 0 || fstat(descriptor(handle_), &status) != 0) return false;
+  file = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
 }
 
 // The permission check of an open, by the process's effective IDs, without

@@ -80,21 +80,6 @@ bool native_file::regular_size(std::uint64_t& size) const {
   return true;
 }
 
-namespace {
-
-bool handle_identity(HANDLE handle, file_identity& file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  file = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-  return true;
-}
-
-}  // namespace
-
-bool native_file::identity(file_identity& file) const {
-  return handle_ != -1 && handle_identity(as_handle(handle_), file);
-}
-
 std::int64_t native_file::read(void* bytes, std::size_t count) {
   DWORD done = 0;
   const DWORD asked = static_cast<DWORD>(count < largest_transfer ? count : largest_transfer);
@@ -120,6 +105,21 @@ bool native_file::close() {
   HANDLE file = as_handle(handle_);
   handle_ = -1;
   return CloseHandle(file) != 0;
+}
+
+namespace {
+
+bool handle_identity(HANDLE handle, file_identity& file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  file = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  return true;
+}
+
+}  // namespace
+
+bool native_file::identity(file_identity& file) const {
+  return handle_ != -1 && handle_identity(as_handle(handle_), file);
 }
 
 // Only an open tells whether another program holds the file without read
