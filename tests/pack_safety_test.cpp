@@ -1,8 +1,9 @@
 // What the packer does when the disk lets it down: failed writes, an output
-// that cannot be created, inputs that change or vanish before they are
-// copied, sizes past the directory's range, and memory that cannot be had.
-// Each run ends with one message, status 255, any earlier image untouched and
-// no file left behind.
+// that cannot be created, a link at the image's name to what it may not
+// replace, inputs that change or vanish before they are copied, sizes past
+// the directory's range, and memory that cannot be had. Each run ends with
+// one message, status 255, any earlier image untouched and no file left
+// behind; or, interrupted, by its signal and with no file left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -1,8 +1,8 @@
 // Paths as users on each system write them: UTF-8 names everywhere, and on
 // Windows backslashes, drive letters and an image that another program holds
-// open; with them, what else a Windows user meets: the exit status as the
-// command prompt shows it, and Ctrl-C. The Windows cases run only against the
-// .exe tools under Wine, and skip themselves anywhere else.
+// open; with them, what else a Windows user meets: a link at the image's
+// name, the exit status as the command prompt shows it, and Ctrl-C. The Windows cases run only
+// against the .exe tools under Wine, and skip themselves anywhere else.
 #include <gtest/gtest.h>
 #include <signal.h>
 
