@@ -133,7 +133,7 @@ int fuzz_config_reader(const std::uint8_t* data, std::size_t size) {
                      context->ipl_rom_size <= fuzz_disk::kept_bytes &&
                      context->tape_total <= static_cast<std::int32_t>(fuzz_disk::kept_bytes);
   const bool written = !f && small;
-  if (written) f = write_image(*context, context->catalogue.title_count(), files);
+  if (written) f = write_image(*context, files);
 
   const std::string message = format_message(f);
   require(f ? !message.empty() : message.empty(), "a message exactly when the run fails");

@@ -70,7 +70,7 @@ TEST(ImageWriter, KeySlotsAreMaskThenF0PlusRow) {
   title.key_row[slot_start] = 9;
   title.key_mask[slot_start] = 0x80;
 
-  ASSERT_FALSE(write_image(*context, 1, files));
+  ASSERT_FALSE(write_image(*context, files));
   layout_title expected{"Keys", {"T"}};
   expected.keys[0] = {0x10, 0xF6};
   expected.keys[3] = {0x02, 0xF0};

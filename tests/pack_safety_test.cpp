@@ -1,17 +1,21 @@
 // What the packer does when the disk lets it down: failed writes, an output
-// that cannot be created, inputs that change or vanish before they are
-// copied, sizes past the directory's range, and memory that cannot be had.
-// Each run ends with one message, status 255, any earlier image untouched and
-// no file left behind.
+// that cannot be created, a link at the image's name to what it may not
+// replace, inputs that change or vanish before they are copied, sizes past
+// the directory's range, and memory that cannot be had. Each run ends with
+// one message, status 255, any earlier image untouched and no file left
+// behind; or, interrupted, by its signal and with no file left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,90 @@ TEST(PackOutput, LinkToAnImageNotYetThereIsFollowed) {
   EXPECT_EQ(ws.read("cart/new.gba"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
 }
 
+// What a directory holds, each entry with its kind and the target of its
+// link or the size and a hash of its bytes, so that any change to any file
+// shows.
+std::vector<std::string> snapshot(const workspace& ws) {
+  std::vector<std::string> lines;
+  for (const std::string& name : ws.entries()) {
+    const fs::file_status status = fs::symlink_status(ws.path(name));
+    std::ostringstream line;
+    line << name << " kind " << static_cast<int>(status.type());
+    if (fs::is_symlink(status)) line << " to " << fs::read_symlink(ws.path(name)).string();
+    if (fs::is_regular_file(status)) {
+      const std::string bytes = ws.read(name);
+      line << " " << bytes.size() << " bytes, hash " << std::hash<std::string>{}(bytes);
+    }
+    lines.push_back(line.str());
+  }
+  return lines;
+}
+
+// A symbolic link at the image's name to what it must not replace. `make`
+// puts that in place and gives the link's target, or "" when this system
+// will not let the test make it.
+struct image_link {
+  const char* name;
+  std::string (*make)(const workspace& ws);
+};
+
+const image_link image_links[] = {
+    {"ToTheConfiguration", [](const workspace&) -> std::string { return "QUENTARO.CFG"; }},
+    {"ToTheCore", [](const workspace&) -> std::string { return "core.bin"; }},
+    {"ToTheIplRom", [](const workspace&) -> std::string { return "ipl.rom"; }},
+    {"ToATape", [](const workspace&) -> std::string { return "t2"; }},
+    {"ToALinkToATape",
+     [](const workspace& ws) -> std::string {
+       fs::create_symlink("t3", ws.path("second-link"));
+       return "second-link";
+     }},
+    // Known by identity, whatever its name.
+    {"ToAHardLinkOfATape",
+     [](const workspace& ws) -> std::string {
+       fs::create_hard_link(ws.path("t1"), ws.path("also-t1"));
+       return "also-t1";
+     }},
+    {"ToTheConfigurationByItsFullPath",
+     [](const workspace& ws) -> std::string { return ws.path("QUENTARO.CFG"); }},
+    {"ToAFifo",
+     [](const workspace& ws) -> std::string {
+       return mkfifo(ws.path("fifo").c_str(), 0644) == 0 ? "fifo" : "";
+     }},
+    // A null device of the test's own, so that nothing of the system's own is at stake.
+    {"ToADevice",
+     [](const workspace& ws) -> std::string {
+       return mknod(ws.path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? "device" : "";
+     }},
+    {"ToADirectory",
+     [](const workspace& ws) -> std::string {
+       fs::create_directory(ws.path("folder"));
+       return "folder";
+     }},
+    {"ToItself", [](const workspace&) -> std::string { return "QUENTARO.GBA"; }},
+};
+
+class PackThroughALink : public with_inputs<testing::TestWithParam<image_link>> {};
+
+// The run is refused once the image is written, and every file stays as it
+// was: the inputs, the link and what it leads to.
+TEST_P(PackThroughALink, IsRefusedAndChangesNothing) {
+  const std::string target = GetParam().make(ws);
+  if (target.empty()) GTEST_SKIP() << "cannot make one here (mknod needs privilege)";
+  fs::create_symlink(target, ws.path("QUENTARO.GBA"));
+  ws.write("QUENTARO.CFG", two_titles);
+  const std::vector<std::string> before = snapshot(ws);
+  const run_result run = pack_in(ws);
+  EXPECT_EQ(run.err, "Cannot write the output file\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(snapshot(ws), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageLinks, PackThroughALink, testing::ValuesIn(image_links),
+                         [](const testing::TestParamInfo<image_link>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(PackOutput, OldImageCanBeATapeOfTheNewOne) {
   // The old image is read whole before the new one takes its name.
   workspace ws;
@@ -201,7 +289,7 @@ TEST(PackInputs, ChangedBetweenReadingAndCopying) {
 // Interrupted during the copy, the packer removes its temporary file and
 // ends by the signal, as a shell expects.
 TEST(PackInterrupted, RemovesItsTemporaryFileAndEndsByTheSignal) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE("signal " + std::to_string(signal_number));
     workspace ws;
     standard_inputs().write_to(ws);

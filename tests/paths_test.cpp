@@ -1,8 +1,8 @@
 // Paths as users on each system write them: UTF-8 names everywhere, and on
 // Windows backslashes, drive letters and an image that another program holds
-// open; with them, what else a Windows user meets: the exit status as the
-// command prompt shows it, and Ctrl-C. The Windows cases run only against the
-// .exe tools under Wine, and skip themselves anywhere else.
+// open; with them, what else a Windows user meets: a link at the image's
+// name, the exit status as the command prompt shows it, and Ctrl-C. The Windows cases run only
+// against the .exe tools under Wine, and skip themselves anywhere else.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -141,13 +141,37 @@ TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
   EXPECT_EQ(run.status, 255);
 }
 
+// Windows replaces a symbolic link at the image's name itself, never what it
+// leads to. Wine shows a link as the file it leads to, and its rename
+// replaces the name alone: either way, no input is touched.
+TEST_F(PackWindows, LinkAtTheImageNameIsReplacedItself) {
+  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  const std::string config = ws.read("QUENTARO.CFG");
+  for (const char* target : {"QUENTARO.CFG", "core.bin", "ipl.rom", "t1"}) {
+    SCOPED_TRACE(target);
+    fs::remove(ws.path("QUENTARO.GBA"));
+    fs::create_symlink(target, ws.path("QUENTARO.GBA"));
+    const std::vector<std::string> before = ws.entries();
+    const run_result run = pack_in(ws);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_FALSE(fs::is_symlink(ws.path("QUENTARO.GBA")));
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+    EXPECT_EQ(ws.entries(), before);
+    EXPECT_EQ(ws.read("QUENTARO.CFG"), config);
+    EXPECT_EQ(ws.read("core.bin"), in.core);
+    EXPECT_EQ(ws.read("ipl.rom"), in.rom);
+    EXPECT_EQ(ws.read("t1"), in.t1);
+  }
+}
+
 TEST_F(PackWindows, CtrlCRemovesTheTemporaryFile) {
   // Wine turns SIGINT into the console's Ctrl-C event.
   const interrupted_copy copy = interrupt_long_copy(ws, SIGINT);
   ASSERT_TRUE(copy.was_copying);
   EXPECT_EQ(copy.run.status, 0x3A);  // STATUS_CONTROL_C_EXIT, 0xC000013A, as a POSIX status
   EXPECT_EQ(copy.run.err, "");
-  EXPECT_EQ(ws.entries(), copy.before);
+  EXPECT_TRUE(comes_to_hold(ws, copy.before)) << testing::PrintToString(ws.entries());
   EXPECT_EQ(ws.read("QUENTARO.GBA"), image_before_the_copy);
 }
 

@@ -1,6 +1,7 @@
 // The few file operations that the standard library cannot do safely, each
 // platform's own: paths as the system takes them, an input opened without
-// waiting and checked on the open file, and a new file that must not exist.
+// waiting and checked on the open file, a new file that must not exist, and
+// which file an open one is.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,15 @@
 // The path that the text of a configuration line or an argument names. On
 // Windows the text is UTF-8; elsewhere its bytes are the name.
 std::filesystem::path native_path(const char* text);
+
+// Which file something is, whatever name it was reached by: its device and
+// inode, or on Windows its volume and file ID.
+struct file_identity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+
+  bool operator==(const file_identity&) const = default;
+};
 
 // One open file: an input to read or a new file to write. Closed when it
 // goes out of scope, if not before.
@@ -36,6 +46,8 @@ class native_file {
   bool write_all(const void* bytes, std::size_t count);
   // False when closing reports an error, such as a write that failed late.
   bool close();
+  // Which file is open, whatever name it was opened by.
+  bool identity(file_identity& file) const;
 
  private:
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none
@@ -48,7 +60,5 @@ bool may_open_for_reading(const char* path);
 // A buffered stream for reading text in binary mode, as for the
 // configuration, which may be a pipe to wait on; null when it cannot open.
 std::FILE* open_read_stream(const char* path);
-
-// Gives `from` the name `to`, replacing a file of that name in one step.
-bool rename_replacing(const char* from, const char* to);
-bool remove_file(const char* path);
+// Which file a stream from open_read_stream reads.
+bool stream_identity(std::FILE* stream, file_identity& file);

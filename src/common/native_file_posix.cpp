@@ -85,6 +85,13 @@ bool native_file::close() {
   return ::close(fd) == 0;
 }
 
+bool native_file::identity(file_identity& file) const {
+  struct stat status {};
+  if (handle_ < 0 || fstat(descriptor(handle_), &status) != 0) return false;
+  file = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}
+
 // The permission check of an open, by the process's effective IDs, without
 // the cost of a descriptor.
 bool may_open_for_reading(const char* path) {
@@ -93,6 +100,9 @@ bool may_open_for_reading(const char* path) {
 
 std::FILE* open_read_stream(const char* path) { return std::fopen(path, "rb"); }
 
-bool rename_replacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
-
-bool remove_file(const char* path) { return ::unlink(path) == 0; }
+bool stream_identity(std::FILE* stream, file_identity& file) {
+  struct stat status {};
+  if (fstat(fileno(stream), &status) != 0) return false;
+  file = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}

@@ -4,6 +4,7 @@
 // narrow calls of the C library and of std::filesystem would each convert it
 // in a code page of their own. Files are Win32 handles, not inherited by
 // programs started later.
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -106,6 +107,21 @@ bool native_file::close() {
   return CloseHandle(file) != 0;
 }
 
+namespace {
+
+bool handle_identity(HANDLE handle, file_identity& file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  file = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  return true;
+}
+
+}  // namespace
+
+bool native_file::identity(file_identity& file) const {
+  return handle_ != -1 && handle_identity(as_handle(handle_), file);
+}
+
 // Only an open tells whether another program holds the file without read
 // sharing.
 bool may_open_for_reading(const char* path) {
@@ -119,16 +135,7 @@ std::FILE* open_read_stream(const char* path) {
   return _wfopen(name.c_str(), L"rb");
 }
 
-bool rename_replacing(const char* from, const char* to) {
-  const std::wstring source = wide_path(from);
-  const std::wstring target = wide_path(to);
-  if (source.empty() || target.empty()) return false;
-  // Fails, leaving the old file as it was, when another program holds it
-  // open without letting it be deleted.
-  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool remove_file(const char* path) {
-  const std::wstring name = wide_path(path);
-  return !name.empty() && DeleteFileW(name.c_str()) != 0;
+bool stream_identity(std::FILE* stream, file_identity& file) {
+  const std::intptr_t handle = _get_osfhandle(_fileno(stream));
+  return handle != -1 && handle_identity(as_handle(handle), file);
 }

@@ -1,8 +1,10 @@
-// The disk seam over the standard library's files: buffered streams for
-// reading and writing, std::filesystem for measuring and renaming.
+// The disk seam over the system's files: the configuration through a buffered
+// stream, inputs measured by name and read through the platform's file calls,
+// and the image as a temporary file that takes its name when complete.
 #pragma once
 
 #include "common/disk.h"
+#include "common/temp_file.h"
 
 class std_disk : public disk {
  public:
@@ -10,4 +12,9 @@ class std_disk : public disk {
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   std::unique_ptr<output_file> create_output(const char* path) override;
+
+ private:
+  // Every file opened to be read, which an image reached through a link
+  // must not replace.
+  kept_files inputs_;
 };

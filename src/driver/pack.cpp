@@ -40,5 +40,5 @@ failure read_and_check(const char* config_path, disk& files, run_context& contex
 
 failure pack(const char* config_path, disk& files, run_context& context) {
   if (failure f = read_and_check(config_path, files, context)) return f;
-  return write_image(context, context.catalogue.title_count(), files);
+  return write_image(context, files);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/append_file.h"
+#include "image/append_file.h"
 #include "image/directory_entry.h"
 
 namespace {
@@ -42,10 +42,12 @@ failure write_contents(output_file& output, const run_context& context, int titl
 
 }  // namespace
 
-failure write_image(const run_context& context, int title_count, disk& files) {
+failure write_image(const run_context& context, disk& files) {
   std::unique_ptr<output_file> output = files.create_output(image_path);
   if (output == nullptr) return {failure_kind::cannot_create_output};
-  if (failure f = write_contents(*output, context, title_count, files)) return f;
+  if (failure f = write_contents(*output, context, context.catalogue.title_count(), files)) {
+    return f;
+  }
   if (!output->commit()) return {failure_kind::cannot_write_output};
   return {};
 }

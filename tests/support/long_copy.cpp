@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "support/tool_paths.h"
 
@@ -36,7 +37,6 @@ interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number) {
   result.before = ws.entries();
   run_options options;
   options.cwd = ws.dir();
-  options.default_signals = true;
   tool_process process(pack_program, {}, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {
@@ -45,4 +45,13 @@ interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number) {
   if (result.was_copying) process.send_signal(signal_number);
   result.run = process.finish();
   return result;
+}
+
+bool comes_to_hold(const workspace& ws, const std::vector<std::string>& entries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ws.entries() != entries) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }

@@ -19,3 +19,9 @@ struct interrupted_copy {
 
 // Runs the packer in `ws`, which holds the standard inputs.
 interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number);
+
+// Whether the directory comes to hold exactly `entries` within a few
+// seconds. On Windows a file removed while it is open loses its name only
+// when its last handle is closed, as the process ends, which may be a moment
+// after its end has been seen here.
+bool comes_to_hold(const workspace& ws, const std::vector<std::string>& entries);

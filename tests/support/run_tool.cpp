@@ -42,16 +42,18 @@ const char* launcher_for(const std::string& program) {
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(125);
   }
   dup2(err, STDERR_FILENO);
-  if (options.default_signals) {
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-  }
+  // Every signal at its default and none blocked, as a shell starts a
+  // program, so that a tool that leaves one as it finds it is seen to. No
+  // core file, as under a shell's usual limit, for a tool ended by SIGQUIT.
+  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
   if (options.remove_cwd && rmdir(options.cwd.c_str()) != 0) _exit(121);
   if (options.file_size_limit != 0) {
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{options.file_size_limit, options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
   }

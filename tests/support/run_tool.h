@@ -10,13 +10,12 @@
 
 struct run_options {
   std::string cwd;
-  std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; 0: none
+  std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE in bytes; 0: none
   std::uint64_t address_space_limit = 0;  // RLIMIT_AS in bytes; 0: none
   std::vector<std::string> environment;   // NAME=value pairs added to the inherited ones
   bool remove_cwd = false;                // remove the (empty) working directory once in it
   bool stdin_pipe = false;                // standard input from a pipe the test writes
   std::string stdout_path;                // standard output to this file instead of a pipe
-  bool default_signals = false;           // SIGINT, SIGTERM, SIGHUP, SIGPIPE as a shell leaves them
   int time_limit_seconds = 120;           // killed after this long, and timed_out set
 };
 

@@ -1,25 +1,27 @@
-// Interrupts on POSIX systems: SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the
-// armed temporary file, then end the process by the same signal, so that the
-// shell sees the usual status (130 for Ctrl-C). A signal that was ignored
-// when the run began (as under nohup) stays ignored.
+// The temporary file's part on POSIX systems: the signals that remove it, the
+// rename over the target and the look at what the target is.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
-#include "common/interrupt_cleanup.h"
+#include "common/temp_file.h"
 
 namespace {
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // The process-wide state, all of it: a signal handler can reach nothing
 // else. The path is written only while the signals are held back, so the
 // handler never sees half of one.
 char armed_path[4096];
 volatile std::sig_atomic_t armed = 0;
-bool handlers_installed = false;
+bool set_up = false;
+int hold_depth = 0;
 sigset_t mask_before_hold;
 
 void on_interrupt(int signal_number) {
@@ -38,7 +40,7 @@ sigset_t handled_set() {
 }
 
 void install_handlers() {
-  handlers_installed = true;
+  set_up = true;
   for (const int s : handled_signals) {
     struct sigaction before {};
     if (sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
@@ -48,23 +50,44 @@ void install_handlers() {
     action.sa_mask = handled_set();  // one handler at a time
     sigaction(s, &action, nullptr);
   }
+  // A write past a file size limit then fails, and is reported as a full
+  // disk is, instead of ending the run with the file left behind.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace
 
 void hold_interrupts() {
+  if (!set_up) install_handlers();
   const sigset_t set = handled_set();
-  sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &set, &before);
+  if (hold_depth++ == 0) mask_before_hold = before;
 }
 
-void release_interrupts() { sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr); }
+void release_interrupts() {
+  if (hold_depth == 0 || --hold_depth > 0) return;
+  sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
 
 void remove_on_interrupt(const char* path) {
   armed = 0;
   if (path == nullptr) return;
   const std::size_t length = std::strlen(path);
   if (length >= sizeof armed_path) return;
-  if (!handlers_installed) install_handlers();
   std::memcpy(armed_path, path, length + 1);
   armed = 1;
+}
+
+bool rename_replacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool remove_file(const char* path) { return ::unlink(path) == 0; }
+
+bool may_be_replaced(const char* path, const kept_files& kept) {
+  struct stat status {};
+  if (lstat(path, &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode) && !kept.holds({static_cast<std::uint64_t>(status.st_dev),
+                                                 static_cast<std::uint64_t>(status.st_ino)});
 }

@@ -1,4 +1,4 @@
-#include "common/append_file.h"
+#include "image/append_file.h"
 
 #include <cstddef>
 #include <cstdint>

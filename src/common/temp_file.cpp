@@ -1,0 +1,115 @@
+// The temporary file's life on every system: its name beside the target, and
+// each step taken with interrupts held as the contract in temp_file.h asks.
+#include "common/temp_file.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t name_seed() {
+  std::uint32_t seed =
+      static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    seed ^= device();
+  } catch (...) {
+    // Without an entropy source the clock alone picks the first name to try.
+  }
+  return seed;
+}
+
+// The file that `path` names once symbolic links are followed; a link that
+// points nowhere yet names the file to create. `was_link` tells whether
+// `path` itself is a link.
+std::string link_target(const char* path, bool& was_link) {
+  was_link = false;
+  fs::path target = native_path(path);
+  for (int depth = 0; depth < 40; ++depth) {  // a loop of links ends somewhere
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error)) || error) break;
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) break;
+    was_link = true;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  if (!was_link) return path;
+  const std::u8string text = target.u8string();  // the text native_path takes back
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+void kept_files::add(const file_identity& file) {
+  if (holds(file)) return;
+  if (count_ == capacity) {
+    overflowed_ = true;
+    return;
+  }
+  files_[count_++] = file;
+}
+
+bool kept_files::holds(const file_identity& file) const {
+  if (overflowed_) return true;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (files_[i] == file) return true;
+  }
+  return false;
+}
+
+temp_file::~temp_file() { rollback(); }
+
+bool temp_file::create(const char* target) {
+  static constexpr char digits[] = "0123456789abcdef";
+  rollback();
+  target_ = link_target(target, through_link_);
+  std::uint32_t state = name_seed();
+  for (int attempt = 0; attempt < 100 && !created_; ++attempt) {
+    state = state * 1664525u + 1013904223u;
+    path_ = target_ + '.';
+    for (int shift = 28; shift >= 0; shift -= 4) path_ += digits[(state >> shift) & 0xF];
+    path_ += ".tmp";
+    // A name that is taken is never overwritten nor followed through a link.
+    hold_interrupts();
+    created_ = file_.create_new(path_.c_str());
+    if (created_) remove_on_interrupt(path_.c_str());
+    release_interrupts();
+  }
+  return created_;
+}
+
+bool temp_file::write(const void* bytes, std::size_t count) {
+  return created_ && file_.write_all(bytes, count);
+}
+
+bool temp_file::commit(const kept_files& kept) {
+  if (!created_) return false;
+  // Closing reports a write that failed late.
+  bool done = file_.close();
+  hold_interrupts();
+  done = done && (!through_link_ || may_be_replaced(target_.c_str(), kept)) &&
+         rename_replacing(path_.c_str(), target_.c_str());
+  if (done) {
+    remove_on_interrupt(nullptr);
+    created_ = false;
+  }
+  release_interrupts();
+  if (!done) rollback();
+  return done;
+}
+
+void temp_file::rollback() {
+  if (!created_) return;
+  hold_interrupts();
+  // Closed first: Windows removes a name still open only once it is closed.
+  file_.close();
+  remove_file(path_.c_str());
+  remove_on_interrupt(nullptr);
+  created_ = false;
+  release_interrupts();
+}

@@ -1,0 +1,87 @@
+// A new file written under a temporary name beside its target and put in the
+// target's place in one step: create, arm for interrupts, write, commit or roll back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "common/native_file.h"
+
+// An interrupt ends the run: on POSIX systems SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT or SIGPIPE (each unless it was ignored when the run began, as under
+// nohup), on Windows Ctrl-C, Ctrl-Break or a closed console. It first removes
+// the one armed file, if any; the process then ends by the same signal (on
+// Windows, with the status of a program stopped by Ctrl-C).
+//
+// Holding: from hold_interrupts to its matching release_interrupts, an
+// interrupt that comes is not handled; it waits and is handled as soon as the
+// outermost hold is released. Holds nest, so a step that holds may call
+// another that holds too.
+//
+// The contract: arm and disarm only while interrupts are held, and hold them
+// across each pair of steps that the handler must not come between: creating
+// a file and arming it, renaming or removing it and disarming it. Then the
+// handler never misses a file that is ours, and never removes a name that
+// has just become the target or a file that is no longer ours.
+void hold_interrupts();
+void release_interrupts();
+
+// From now on an interrupt removes `path`; null disarms. The path is copied;
+// one too long to copy is not armed. Only while interrupts are held.
+void remove_on_interrupt(const char* path);
+
+// Files that a commit through a symbolic link must not replace: the run's
+// inputs, by identity, so that a link, hard or symbolic, to one of them is
+// known whatever its name.
+class kept_files {
+ public:
+  void add(const file_identity& file);
+  // Also true when more files were added than the table holds, as any file
+  // might then be one of them.
+  bool holds(const file_identity& file) const;
+
+ private:
+  // More than a run reads: its configuration, a core, a ROM and 16 titles
+  // of 16 tapes.
+  static constexpr std::size_t capacity = 320;
+  file_identity files_[capacity];
+  std::size_t count_ = 0;
+  bool overflowed_ = false;
+};
+
+class temp_file {
+ public:
+  temp_file() = default;
+  ~temp_file();  // rolls back unless committed
+  temp_file(const temp_file&) = delete;
+  temp_file& operator=(const temp_file&) = delete;
+
+  // Creates TARGET.XXXXXXXX.tmp (eight hex digits) beside the file that
+  // `target` leads to once symbolic links are followed, so that an image
+  // reached through a link replaces what it leads to and the link stays; a
+  // link to nothing yet leads to the file to create. The new file is armed.
+  // False when no new file can be created there.
+  bool create(const char* target);
+  bool write(const void* bytes, std::size_t count);
+  // Closes the file and renames it over its target. When `target` was a
+  // link, only onto nothing or an ordinary file that `kept` does not hold,
+  // as found at the moment of the rename. False when any of it fails, and
+  // then rolled back: nothing left behind, the target as it was.
+  bool commit(const kept_files& kept);
+  // Removes the file and disarms it, if it was created and not committed.
+  void rollback();
+
+ private:
+  native_file file_;
+  std::string path_;
+  std::string target_;
+  bool through_link_ = false;
+  bool created_ = false;
+};
+
+// What each system's part gives the temporary file, beside the interrupts.
+bool rename_replacing(const char* from, const char* to);
+bool remove_file(const char* path);
+// Whether `path` names nothing, or an ordinary file that `kept` does not
+// hold; a link at `path` is not followed, and is neither.
+bool may_be_replaced(const char* path, const kept_files& kept);
