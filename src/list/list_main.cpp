@@ -10,8 +10,8 @@
 #endif
 
 #include "common/failure.h"
+#include "common/image_name.h"
 #include "common/version.h"
-#include "config/run_context.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
 
