@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "config/key_names.h"
@@ -13,6 +14,22 @@
 #include "list/listing.h"
 
 namespace {
+
+// The input as the image, read straight from memory.
+class memory_image : public image_source {
+ public:
+  memory_image(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    std::memcpy(bytes, bytes_ + offset, count);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+};
 
 void require(bool holds, const char* rule) {
   if (!holds) {
