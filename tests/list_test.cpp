@@ -229,6 +229,30 @@ TEST_F(ListOutput, ListingThatCannotBeWritten) {
   EXPECT_EQ(run.status, 255);
 }
 
+TEST_F(ListOutput, TapeDataUpToTheLargestTapeTotal) {
+  // Sparse images of one title, the directory at byte 16: the most tape data
+  // that a packed image can hold, and a byte more.
+  const auto sparse = [&](const char* name, std::uint32_t tape_data) {
+    const std::string directory = layout_directory({tape_data});
+    ws.write(name, std::string(16, '\0') + directory);
+    fs::resize_file(ws.path(name), 16 + directory.size() + std::uint64_t{tape_data});
+  };
+  sparse("edge.gba", 2147483647u);
+  sparse("over.gba", 2147483648u);
+
+  expect_listing(ws, {"edge.gba"},
+                 "edge.gba: 1 title, directory at byte 16, 2147483647 bytes of tape data, image "
+                 "2147483727 bytes\n"
+                 "1 \"Title 1\" 2147483647 bytes at 64\n"
+                 "edge.gba: the image is larger than the console's 32 MiB (33554432 bytes) of "
+                 "cartridge space\n");
+  // The search takes the same rule as --at, which is quicker to ask.
+  const run_result run = list_in(ws, {"--at", "16", "over.gba"});
+  EXPECT_EQ(run.err, "No title directory at byte 16 of 'over.gba'\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+}
+
 TEST(ListHelp, PrintsUsageAndSucceeds) {
   workspace ws;
   for (const char* flag : {"-h", "--help"}) {
