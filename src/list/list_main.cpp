@@ -85,24 +85,24 @@ failure list_named(const list_request& request, std::string& listing) {
                     listing);
 }
 
-// The whole run but for printing a failure: what it writes on standard
-// output, and why it stopped.
+// Standard output is checked as a file is: a full disk fails the run.
+failure print(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_listing};
+  return {};
+}
+
+// The whole run but for printing a failure.
 failure run(int argc, char** argv) {
   list_request request;
   if (const failure f = parse_arguments(argc, argv, request)) return f;
-  if (request.action == list_action::help) {
-    std::fputs(help, stdout);
-    return {};
-  }
+  if (request.action == list_action::help) return print(help);
   if (request.action == list_action::version) {
-    std::printf("quentaro-list %s\n", quentaro_version);
-    return {};
+    return print(std::string("quentaro-list ") + quentaro_version + "\n");
   }
   std::string listing;
   if (const failure f = list_named(request, listing)) return f;
-  const bool written = std::fwrite(listing.data(), 1, listing.size(), stdout) == listing.size();
-  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_listing};
-  return {};
+  return print(listing);
 }
 
 }  // namespace
