@@ -8,6 +8,7 @@
 
 int fuzz_config_reader(const std::uint8_t* data, std::size_t size);
 int fuzz_directory_finder(const std::uint8_t* data, std::size_t size);
+int fuzz_folder_path(const std::uint8_t* data, std::size_t size);
 
 // The number of titles of the directory that the directory finder's fuzz
 // target expects at a position, or 0: `at` holds the `available` bytes of the
