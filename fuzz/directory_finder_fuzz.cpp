@@ -84,7 +84,9 @@ int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to
 
 namespace {
 
+// The position given for the check may lie past the end.
 int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
+  if (d > size) return 0;
   return model_titles(image + d, size - d, size - d);
 }
 
