@@ -17,8 +17,8 @@
 
 namespace {
 
+// After the usage line, which is the message of a wrong command line.
 constexpr char help[] =
-    "Usage: quentaro-list [--at BYTES] [IMAGE]\n"
     "Lists the titles of a cartridge image packed by quentaro-pack: each title's\n"
     "name, how many bytes of tape data it has and where they begin (counted from\n"
     "the directory), and which key each button stands for.\n"
@@ -96,7 +96,9 @@ failure print(const std::string& text) {
 failure run(int argc, char** argv) {
   list_request request;
   if (const failure f = parse_arguments(argc, argv, request)) return f;
-  if (request.action == list_action::help) return print(help);
+  if (request.action == list_action::help) {
+    return print(format_message({failure_kind::list_usage}) + help);
+  }
   if (request.action == list_action::version) {
     return print(std::string("quentaro-list ") + quentaro_version + "\n");
   }
