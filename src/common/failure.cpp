@@ -50,6 +50,19 @@ std::string format_message(const failure& f) {
       return quoted("'", f.text, "' changed while the image was being written\n");
     case failure_kind::out_of_memory:
       return quoted("Not enough memory to copy '", f.text, "'\n");
+    case failure_kind::image_not_found:
+      return quoted("Image file '", f.text, "' was not found\n");
+    case failure_kind::image_empty:
+      return quoted("Image file '", f.text, "' is empty\n");
+    case failure_kind::no_directory:
+      return quoted("No title directory found in '", f.text, "'\n");
+    case failure_kind::no_directory_at:
+      return "No title directory at byte " + std::to_string(f.position) +
+             quoted(" of '", f.text, "'\n");
+    case failure_kind::cannot_write_listing:
+      return "Cannot write the listing\n";
+    case failure_kind::list_usage:
+      return "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
   }
   return {};
 }

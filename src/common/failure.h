@@ -2,6 +2,7 @@
 // these; format_message turns it into the single line the user sees.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,13 @@ enum class failure_kind {
   cannot_write_output,
   changed_while_writing,
   out_of_memory,
+  // quentaro-list's own; cannot_read serves it too.
+  image_not_found,
+  image_empty,
+  no_directory,
+  no_directory_at,
+  cannot_write_listing,
+  list_usage,
 };
 
 struct failure {
@@ -33,8 +41,9 @@ struct failure {
       : kind(k), line(at_line), text(std::move(quoted)) {}
 
   failure_kind kind = failure_kind::none;
-  int line = 0;      // the configuration line, for the kinds whose message is numbered
-  std::string text;  // the path or value that the message quotes
+  int line = 0;                // the configuration line, for the kinds whose message is numbered
+  std::string text;            // the path or value that the message quotes
+  std::uint64_t position = 0;  // the byte of the image, for no_directory_at
 
   explicit operator bool() const { return kind != failure_kind::none; }
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/image_name.h"
 #include "image/append_file.h"
 #include "image/directory_entry.h"
 
