@@ -84,7 +84,7 @@ set(quentaro_wine_suites
   PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListVersion.*
   Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*
   UnpackRoundTrip.* Cartridges/UnpackRoundTrip.* Images/UnpackRefuses.* UnpackFolder.*
-  UnpackHelp.* UnpackVersion.*)
+  UnpackHelp.* UnpackVersion.* UnpackWindows.*)
 set(quentaro_wine_left_out
   # resource limits
   PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile

@@ -353,9 +353,15 @@ bool temporary_folder_holds_tape(const workspace& ws) {
   return false;
 }
 
-TEST(UnpackInterrupted, RemovesItsTemporaryFolderAndEndsByTheSignal) {
-  // One title of 1.5 GiB of zeros: the image is sparse, the copy is not.
-  workspace ws;
+struct interrupted_unpack {
+  bool was_copying = false;  // the signal came while the tape was being copied
+  std::vector<std::string> before;
+  run_result run;
+};
+
+// Unpacks an image of one title of 1.5 GiB of zeros (the image is sparse,
+// its copy is not), and sends the signal once the copy is under way.
+interrupted_unpack interrupt_unpack(const workspace& ws, int signal_number) {
   const std::uint64_t tape = std::uint64_t{3} << 29;
   const std::string front = "core" + std::string(96, 'r');
   std::string image = front + std::string("Big", 3) + std::string(13, '\0') + le32(64);
@@ -365,25 +371,60 @@ TEST(UnpackInterrupted, RemovesItsTemporaryFolderAndEndsByTheSignal) {
   ws.write("cart.gba", image);
   fs::resize_file(ws.path("cart.gba"), front.size() + 64 + tape);
   ws.write("core.bin", "core");
+
+  interrupted_unpack result;
+  result.before = ws.entries();
+  run_options options;
+  options.cwd = ws.dir();
+  options.default_signals = true;
+  tool_process process(unpack_program, {"--core", "core.bin", "cart.gba", "out"}, options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {
+    result.was_copying = temporary_folder_holds_tape(ws);
+  }
+  if (result.was_copying) process.send_signal(signal_number);
+  result.run = process.finish();
+  return result;
+}
+
+TEST(UnpackInterrupted, RemovesItsTemporaryFolderAndEndsByTheSignal) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(signal_number));
-    const std::vector<std::string> before = ws.entries();
-    run_options options;
-    options.cwd = ws.dir();
-    options.default_signals = true;
-    tool_process process(unpack_program, {"--core", "core.bin", "cart.gba", "out"}, options);
-    bool was_copying = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!was_copying && std::chrono::steady_clock::now() < deadline) {
-      was_copying = temporary_folder_holds_tape(ws);
-    }
-    if (was_copying) process.send_signal(signal_number);
-    const run_result run = process.finish();
-    ASSERT_TRUE(was_copying);
-    EXPECT_EQ(run.status, 128 + signal_number);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ws.entries(), before);
+    workspace ws;
+    const interrupted_unpack unpack = interrupt_unpack(ws, signal_number);
+    ASSERT_TRUE(unpack.was_copying);
+    EXPECT_EQ(unpack.run.status, 128 + signal_number);
+    EXPECT_EQ(unpack.run.err, "");
+    EXPECT_EQ(ws.entries(), unpack.before);
   }
+}
+
+TEST(UnpackWindows, CtrlCRemovesTheTemporaryFolder) {
+  if (!testing_windows_tools()) GTEST_SKIP() << "for the Windows tools";
+  // Wine turns SIGINT into the console's Ctrl-C event.
+  workspace ws;
+  const interrupted_unpack unpack = interrupt_unpack(ws, SIGINT);
+  ASSERT_TRUE(unpack.was_copying);
+  EXPECT_EQ(unpack.run.status, 0x3A);  // STATUS_CONTROL_C_EXIT, 0xC000013A, as a POSIX status
+  EXPECT_EQ(unpack.run.err, "");
+  EXPECT_EQ(ws.entries(), unpack.before);
+}
+
+TEST(UnpackRoundTrip, Utf8NamesForTheImageTheCoreAndTheFolder) {
+  workspace ws;
+  const std::string image = layout_image("core", "rom", {{"スター", {"tape"}, {}}});
+  ws.write("カートリッジ.gba", image);
+  ws.write("コア.bin", "core");
+  const run_result unpacked = unpack_in(ws, {"--core", "コア.bin", "カートリッジ.gba", "展開"});
+  EXPECT_EQ(unpacked.err, "");
+  ASSERT_EQ(unpacked.status, 0);
+  EXPECT_EQ(ws.read("展開/QUENTARO.CFG").rfind("# Unpacked from 'カートリッジ.gba'\n", 0), 0u);
+  run_options in_folder;
+  in_folder.cwd = ws.path("展開");
+  ASSERT_EQ(run_tool(pack_program, {}, in_folder).status, 0);
+  EXPECT_TRUE(ws.read("展開/QUENTARO.GBA") == image);
+  expect_refused(ws, unpack_in(ws, {"--ipl-rom", "無い.rom", "カートリッジ.gba", "他"}),
+                 "IPL ROM image '無い.rom' was not found\n", ws.entries());
 }
 
 TEST(UnpackHelp, PrintsUsageAndSucceeds) {
