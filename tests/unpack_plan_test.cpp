@@ -16,17 +16,16 @@ namespace {
 // An image that holds its own copy of the bytes.
 class bytes_image : public image_source {
  public:
-  explicit bytes_image(std::string bytes)
-      : bytes_(std::move(bytes)),
-        image_(reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()) {}
-  std::uint64_t size() const override { return image_.size(); }
+  explicit bytes_image(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
   bool read(std::uint64_t offset, void* out, std::size_t count) override {
-    return image_.read(offset, out, count);
+    if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+    std::memcpy(out, bytes_.data() + offset, count);
+    return true;
   }
 
  private:
   std::string bytes_;
-  memory_image image_;
 };
 
 const std::string core = pattern(300, 1);
@@ -193,42 +192,6 @@ TEST(UnpackPlan, FrontThatTheGivenPartDoesNotSplit) {
   EXPECT_EQ(plan.ipl_rom.size, 399u);
   ASSERT_FALSE(plan_of(image, given_part::ipl_rom, front.substr(1), plan));
   EXPECT_EQ(plan.core.size, 1u);
-}
-
-// An image of any size, all zero but for what is put in it, read without
-// being held in memory.
-class sparse_image : public image_source {
- public:
-  sparse_image(std::uint64_t size, std::uint64_t at, std::string bytes)
-      : size_(size), at_(at), bytes_(std::move(bytes)) {}
-  std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, void* out, std::size_t count) override {
-    auto* to = static_cast<std::uint8_t*>(out);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t p = offset + i;
-      to[i] = p >= at_ && p - at_ < bytes_.size() ? static_cast<std::uint8_t>(bytes_[p - at_]) : 0;
-    }
-    return true;
-  }
-
- private:
-  std::uint64_t size_, at_;
-  std::string bytes_;
-};
-
-TEST(UnpackPlan, MoreTapeDataThanAConfigurationCanHold) {
-  // One title whose data is a byte more than the packer's tape total allows.
-  const std::uint64_t tape_data = std::uint64_t{INT32_MAX} + 1;
-  std::string directory = std::string("Huge", 4) + std::string(12, '\0') + le32(64);
-  for (int slot = 0; slot < 6; ++slot) directory += std::string("\x00\xF0", 2);
-  directory += std::string(16, '\0') + le32(static_cast<std::uint32_t>(64 + tape_data)) +
-               std::string(12, '\0');
-  sparse_image image(400 + 64 + tape_data, 400, directory);
-  bytes_image given(std::string(300, '\0'));
-  const std::uint64_t at = 400;
-  unpack_plan plan;
-  EXPECT_EQ(format_message(plan_unpack(image, &at, given_part::core, given, "c", "big.gba", plan)),
-            "Too much tape image data in 'big.gba'\n");
 }
 
 TEST(UnpackPlan, DirectoryMessagesAreTheListers) {

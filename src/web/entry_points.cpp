@@ -72,6 +72,13 @@ void report_packed(const run_context& context) {
   }
 }
 
+// What quentaro-list prints on standard error, and its status.
+int report_unlisted(const failure& f) {
+  const std::string message = format_message(f);
+  host_listing(false, message.data(), message.size());
+  return -1;
+}
+
 void report_listed(const found_directory& directory, std::uint64_t image_size) {
   const int n = directory.title_count;
   host_layout(-1, -1, static_cast<double>(directory.at), static_cast<double>((n + 1) * entry_size),
@@ -116,16 +123,14 @@ QUENTARO_EXPORT(pack_folder) int pack_folder() {
 QUENTARO_EXPORT(list_file) int list_file(const char* name, std::size_t length) {
   const std::string path(name, length);
   const int id = host_find(name, length);
-  if (id < 0) {
-    const list_outcome outcome = image_not_found(path);
-    host_listing(false, outcome.text.data(), outcome.text.size());
-    return -1;
-  }
+  if (id < 0) return report_unlisted({failure_kind::image_not_found, 0, path});
   host_image image(id);
   found_directory directory;
-  const list_outcome outcome = list_image(path, image, nullptr, &directory);
-  host_listing(outcome.listed, outcome.text.data(), outcome.text.size());
-  if (!outcome.listed) return -1;
+  std::string listing;
+  if (const failure f = list_image(path, image, nullptr, listing, &directory)) {
+    return report_unlisted(f);
+  }
+  host_listing(true, listing.data(), listing.size());
   report_listed(directory, image.size());
   return 0;
 }
