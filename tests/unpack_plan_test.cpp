@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "config/key_names.h"
+#include "config/run_context.h"
+#include "driver/pack.h"
 #include "support/layout_image.h"
+#include "support/memory_disk.h"
 #include "support/workspace.h"
 
 namespace {
@@ -192,6 +196,76 @@ TEST(UnpackPlan, FrontThatTheGivenPartDoesNotSplit) {
   EXPECT_EQ(plan.ipl_rom.size, 399u);
   ASSERT_FALSE(plan_of(image, given_part::ipl_rom, front.substr(1), plan));
   EXPECT_EQ(plan.core.size, 1u);
+}
+
+// The files of a plan, as the folder would hold them, packed by the packer
+// itself in memory.
+failure pack_plan(const std::string& image, const unpack_plan& plan, std::string& packed) {
+  memory_disk files;
+  const auto span = [&](const unpacked_file& f) {
+    files.files[f.name] =
+        image.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.size));
+  };
+  span(plan.core);
+  span(plan.ipl_rom);
+  for (int k = 0; k < plan.directory.title_count; ++k) span(plan.tapes[k]);
+  files.files[default_config_path] = plan.config;
+  const auto context = std::make_unique<run_context>();
+  const failure f = pack(default_config_path, files, *context);
+  packed = files.image;
+  return f;
+}
+
+TEST(UnpackPlan, EveryPlanPacksTheSameImageAndEveryRefusalNamesItsTitle) {
+  // Names of the bytes that matter to a line: each kind of whitespace, NUL,
+  // a comment's and a value's marks, and bytes beyond ASCII.
+  static constexpr char alphabet[] = {' ', '\t', '\n', '\v', '\f',   '\r',   '\0',  '#',
+                                      ':', '.',  'a',  'Z',  '\x80', '\xC3', '\xFF'};
+  std::uint32_t state = 12345;
+  const auto next = [&](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  int accepted = 0;
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<layout_title> titles(1 + next(3));
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+      layout_title& title = titles[k];
+      // Mostly letters, so that many names pass; now and then any byte.
+      const std::size_t length = next(17);
+      for (std::size_t i = 0; i < length; ++i) {
+        title.name +=
+            next(3) == 0 ? alphabet[next(sizeof alphabet)] : static_cast<char>('a' + next(26));
+      }
+      title.tapes = {pattern(1 + next(40), static_cast<unsigned>(round * 3 + k))};
+      for (int slot = 0; slot < 6; ++slot) {
+        if (next(slot == 5 ? 50 : 3) != 0) continue;
+        const key_name& key = key_names[next(key_name_count)];
+        title.keys[slot] = {static_cast<std::uint8_t>(key.mask),
+                            static_cast<std::uint8_t>(0xF0 + key.row)};
+      }
+    }
+    const std::string image = layout_image(core, rom, titles);
+    unpack_plan plan;
+    const given_part which = next(2) == 0 ? given_part::core : given_part::ipl_rom;
+    const failure f = plan_of(image, which, which == given_part::core ? core : rom, plan);
+    if (f) {
+      ++refused;
+      // A found directory and a split front: what is left is a title's.
+      EXPECT_GE(f.line, 1) << format_message(f);
+      EXPECT_EQ(format_message(f).rfind("Title " + std::to_string(f.line) + " \"", 0), 0u)
+          << format_message(f);
+      continue;
+    }
+    ++accepted;
+    std::string packed;
+    const failure p = pack_plan(image, plan, packed);
+    ASSERT_FALSE(p) << format_message(p) << plan.config;
+    ASSERT_TRUE(packed == image) << plan.config;
+  }
+  EXPECT_GT(accepted, 300);
+  EXPECT_GT(refused, 300);
 }
 
 TEST(UnpackPlan, DirectoryMessagesAreTheListers) {
