@@ -250,6 +250,19 @@ TEST_F(ListOutput, ListingThatCannotBeWritten) {
   }
 }
 
+TEST_F(ListOutput, ListingPastAFileSizeLimit) {
+  // SIGXFSZ at its default, as a shell leaves it: the write fails and is
+  // said, instead of the signal ending the lister with nothing said.
+  pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  run_options options;
+  options.cwd = ws.dir();
+  options.stdout_path = ws.path("listing.txt");
+  options.file_size_limit = 16;
+  const run_result run = run_tool(list_program, {}, options);
+  EXPECT_EQ(run.err, "Cannot write the listing\n");
+  EXPECT_EQ(run.status, 255);
+}
+
 TEST_F(ListOutput, TapeDataUpToTheLargestTapeTotal) {
   // Sparse images of one title, the directory at byte 16: the most tape data
   // that a packed image can hold, and a byte more.

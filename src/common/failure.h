@@ -33,6 +33,23 @@ enum class failure_kind {
   no_directory_at,
   cannot_write_listing,
   list_usage,
+  // Unpacking an image into a folder
+  ipl_rom_not_found,
+  core_not_at_start,
+  core_leaves_no_ipl_rom,
+  ipl_rom_not_before_directory,
+  ipl_rom_leaves_no_core,
+  title_name_empty,
+  title_name_line_break,
+  title_name_leading_space,
+  title_name_trailing_space,
+  title_name_after_nul,
+  title_sixth_slot,
+  title_no_data,
+  folder_exists,
+  cannot_create_folder,
+  cannot_write_folder,
+  unpack_usage,
 };
 
 struct failure {
@@ -41,7 +58,7 @@ struct failure {
       : kind(k), line(at_line), text(std::move(quoted)) {}
 
   failure_kind kind = failure_kind::none;
-  int line = 0;                // the configuration line, for the kinds whose message is numbered
+  int line = 0;  // the configuration line, or the title, for the kinds whose message is numbered
   std::string text;            // the path or value that the message quotes
   std::uint64_t position = 0;  // the byte of the image, for no_directory_at
 

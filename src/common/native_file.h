@@ -57,6 +57,12 @@ class native_file {
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none
 };
 
+// Sets up a tool's standard streams, before anything is written: the same
+// bytes on every system (binary mode on Windows, so no CR before a line
+// feed), and a write past a file size limit that fails, to be reported as a
+// full disk is, instead of ending the process by SIGXFSZ.
+void prepare_standard_streams();
+
 // Whether the file at `path` may be opened for reading, asked as cheaply as
 // the system allows: a measure of hundreds of small files asks it of each.
 bool may_open_for_reading(const char* path);

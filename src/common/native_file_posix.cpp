@@ -1,6 +1,7 @@
 // The platform file calls on POSIX systems: descriptors opened close-on-exec,
 // inputs opened non-blocking so that a FIFO or device never holds the run.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,12 @@ std::size_t transfer_size(std::size_t count) {
 }  // namespace
 
 std::filesystem::path native_path(const char* text) { return text; }
+
+void prepare_standard_streams() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 native_file::~native_file() { close(); }
 

@@ -4,6 +4,7 @@
 // narrow calls of the C library and of std::filesystem would each convert it
 // in a code page of their own. Files are Win32 handles, not inherited by
 // programs started later.
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -37,6 +38,11 @@ std::wstring wide_path(const char* text) {
 }  // namespace
 
 std::filesystem::path native_path(const char* text) { return wide_path(text); }
+
+void prepare_standard_streams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
 
 native_file::~native_file() { close(); }
 

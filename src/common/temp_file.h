@@ -25,6 +25,10 @@
 // has just become the target or a file that is no longer ours.
 void hold_interrupts();
 void release_interrupts();
+// Whether an interrupt has come and waits for the release: a long step that
+// holds interrupts throughout asks it between writes, so that it can clean
+// up after itself before the release lets the interrupt end the run.
+bool interrupt_pending();
 
 // From now on an interrupt removes `path`; null disarms. The path is copied;
 // one too long to copy is not armed. Only while interrupts are held.

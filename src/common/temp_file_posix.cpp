@@ -50,11 +50,6 @@ void install_handlers() {
     action.sa_mask = handled_set();  // one handler at a time
     sigaction(s, &action, nullptr);
   }
-  // A write past a file size limit then fails, and is reported as a full
-  // disk is, instead of ending the run with the file left behind.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace
@@ -70,6 +65,15 @@ void hold_interrupts() {
 void release_interrupts() {
   if (hold_depth == 0 || --hold_depth > 0) return;
   sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
+
+bool interrupt_pending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int s : handled_signals) {
+    if (sigismember(&pending, s) == 1) return true;
+  }
+  return false;
 }
 
 void remove_on_interrupt(const char* path) {

@@ -22,7 +22,8 @@ struct interrupt_state {
   INIT_ONCE once = INIT_ONCE_STATIC_INIT;
   CRITICAL_SECTION lock;
   bool armed = false;
-  wchar_t path[32768];  // the longest path Windows takes, and its NUL
+  volatile LONG pending = 0;  // set by the handler before it waits for the lock
+  wchar_t path[32768];        // the longest path Windows takes, and its NUL
 };
 interrupt_state state;
 
@@ -30,6 +31,7 @@ BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
+  InterlockedExchange(&state.pending, 1);
   EnterCriticalSection(&state.lock);
   if (state.armed) DeleteFileW(state.path);
   // Ends at once, never returning the lock: the run's thread may be in the
@@ -57,6 +59,8 @@ void release_interrupts() {
   ensure_set_up();
   LeaveCriticalSection(&state.lock);
 }
+
+bool interrupt_pending() { return InterlockedCompareExchange(&state.pending, 0, 0) != 0; }
 
 void remove_on_interrupt(const char* path) {
   const std::wstring name = path == nullptr ? std::wstring() : native_path(path).wstring();

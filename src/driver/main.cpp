@@ -4,21 +4,14 @@
 #include <memory>
 #include <string>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+#include "common/native_file.h"
 #include "common/std_disk.h"
 #include "config/run_context.h"
 #include "driver/pack.h"
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // The message is the same bytes on every system: no CR before its line
-  // feed. The argument is UTF-8, the code page the manifest asks for.
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  // On Windows the argument is UTF-8, the code page the manifest asks for.
+  prepare_standard_streams();
   const char* config_path = argc > 1 ? argv[1] : default_config_path;
   std_disk files;
   // About 70 KiB of fixed tables: kept off the stack.

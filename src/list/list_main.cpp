@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "common/failure.h"
 #include "common/image_name.h"
+#include "common/native_file.h"
 #include "common/version.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
@@ -110,13 +106,8 @@ failure run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // The listing and the messages are the same bytes on every system: no CR
-  // before a line feed. Arguments are UTF-8, the code page the manifest asks
-  // for.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  // On Windows the arguments are UTF-8, the code page the manifest asks for.
+  prepare_standard_streams();
   const failure f = run(argc, argv);
   if (!f) return 0;
   const std::string message = format_message(f);
