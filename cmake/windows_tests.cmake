@@ -111,6 +111,7 @@ set(quentaro_wine_left_out
   */ListRefuses.*/FifoAsImage
   */ListRefuses.*/DeviceAsImage
   ListOutput.ListingThatCannotBeWritten
+  UnpackHelp.HelpOrVersionThatCannotBeWrittenIsSaid
   # a symbolic link at the folder's name
   UnpackFolder.LinkAtTheFoldersNameIsTaken)
 list(JOIN quentaro_wine_suites ":" quentaro_wine_included)

@@ -436,6 +436,18 @@ TEST(UnpackHelp, PrintsUsageAndSucceeds) {
   }
 }
 
+TEST(UnpackHelp, HelpOrVersionThatCannotBeWrittenIsSaid) {
+  workspace ws;
+  run_options options;
+  options.cwd = ws.dir();
+  options.stdout_path = "/dev/full";
+  for (const char* flag : {"--help", "--version"}) {
+    const run_result run = run_tool(unpack_program, {flag}, options);
+    EXPECT_EQ(run.err, "Cannot write to standard output\n") << flag;
+    EXPECT_EQ(run.status, 255) << flag;
+  }
+}
+
 TEST(UnpackVersion, IsTheProjectVersionAsItsManualPageCarriesIt) {
   workspace ws;
   const run_result run = unpack_in(ws, {"--version"});

@@ -50,6 +50,7 @@ enum class failure_kind {
   cannot_create_folder,
   cannot_write_folder,
   unpack_usage,
+  cannot_write_help,
 };
 
 struct failure {

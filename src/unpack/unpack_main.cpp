@@ -79,6 +79,13 @@ asked parse_arguments(int argc, char** argv, arguments& args) {
   return args.have_given && args.path_count == 2 ? asked::unpack : asked::usage;
 }
 
+// The help or the version, and whether it reached standard output.
+failure print(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_help};
+  return {};
+}
+
 failure unpack(const arguments& args) {
   const std::string& image_name = args.paths[0];
   file_image image;
@@ -110,11 +117,11 @@ int main(int argc, char** argv) {
       f = unpack(args);
       break;
     case asked::help:
-      std::fputs(help, stdout);
-      return 0;
+      f = print(help);
+      break;
     case asked::version:
-      std::printf("quentaro-unpack %s\n", quentaro_version);
-      return 0;
+      f = print(std::string("quentaro-unpack ") + quentaro_version + "\n");
+      break;
     case asked::usage:
       f = {failure_kind::unpack_usage};
       break;
