@@ -81,6 +81,16 @@
   const worker_url = URL.createObjectURL(
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
 
+  // Every run has a worker of its own, started ahead so that a run does not
+  // wait for it: one is kept ready, never used twice.
+  let spare = null;
+  function fresh_worker() {
+    const worker = spare ?? new Worker(worker_url);
+    spare = null;
+    setTimeout(() => { spare ??= new Worker(worker_url); });
+    return worker;
+  }
+
   // One run at a time in each lane; a new run in a lane ends the one before,
   // so that nothing left running can stand in the way of the next.
   const lanes = new Map();
@@ -96,7 +106,7 @@
     return new Promise((resolve) => {
       let worker;
       try {
-        worker = new Worker(worker_url);
+        worker = fresh_worker();
       } catch (error) {
         resolve({ failed: `its worker did not start (${error.message || error})` });
         return;
