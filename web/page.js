@@ -407,10 +407,11 @@
       edited();
     };
     const list = el('ol', { className: 'tapes' });
+    const drop_hint = el('p', { className: 'drop-hint', hidden: true }, 'Drop the tapes here to add them');
     const drop_zone = el('div', { className: 'tape-drop', 'data-title': String(title.id) },
       el('div', { className: 'field' }, el('label', { htmlFor: tapes_id }, 'Tape images'),
         chooser(tapes, 'Choose files…')),
-      list);
+      drop_hint, list);
 
     const remove = el('button', { type: 'button', id: title_id(title, 'remove') }, 'Remove title');
     remove.onclick = () => {
@@ -432,7 +433,7 @@
       el('div', { className: 'buttons' }, ...slot_names.map((_, slot) => button_choice(title, slot))),
       picker_box,
       el('p', {}, remove));
-    title.view = { set, legend, list, picker_box, warning };
+    title.view = { set, legend, list, picker_box, warning, drop: drop_zone, drop_hint };
     add_tapes(title, title.tapes.splice(0).map((tape) => tape.entry));
     warning.textContent = name_warning(title);
     return set;
@@ -959,10 +960,13 @@
 
   let drag_depth = 0;
   function show_drag(event) {
-    for (const node of document.querySelectorAll('.drop-here')) node.classList.remove('drop-here');
     const title = event && drop_target(event);
-    document.body.classList.toggle('dragging', !!event && !title);
-    if (title) title.view.list.parentElement.classList.add('drop-here');
+    $('drop-overlay').hidden = !event || !!title;
+    for (const t of form.titles) {
+      const here = t === title;
+      t.view.drop.classList.toggle('drop-here', here);
+      t.view.drop_hint.hidden = !here;
+    }
   }
 
   const carries_files = (event) => [...(event.dataTransfer?.types ?? [])].includes('Files');
