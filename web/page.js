@@ -130,7 +130,7 @@
         event.preventDefault();
         finish({ failed: event.message || 'the worker stopped' });
       };
-      worker.postMessage({ module, job });
+      worker.postMessage({ module, job: { ...job, host: facts.host } });
     });
   }
 

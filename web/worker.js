@@ -77,10 +77,10 @@ function run_job(module, job, held) {
       try {
         key = strict_decoder.decode(bytes_at(ptr, length));
       } catch (error) {
-        return -1;
+        return job.host.no_file;
       }
       if (ids.has(key)) return ids.get(key);
-      return folders.has(key) ? -2 : -1;
+      return folders.has(key) ? job.host.folder : job.host.no_file;
     },
     size: (id) => job.files[id].blob.size,
     read(id, offset, ptr, count) {
