@@ -757,29 +757,25 @@
     }
   }
 
-  const control_label = (control) => ({
-    core: 'Emulator core', iplrom: 'IPL ROM', 'add-title': 'Titles',
-  })[control];
+  // The name a message gives a control that no line of the configuration stands for.
+  function control_label(control) {
+    const fixed = { core: 'Emulator core', iplrom: 'IPL ROM', 'add-title': 'Titles' }[control];
+    if (fixed) return fixed;
+    const title = form.titles.find((t) => control === title_id(t, 'tapes'));
+    return title ? `Title ${title_number(title)}, Tape images` : undefined;
+  }
 
   // ---- Building -----------------------------------------------------------
 
   // A hand build's refusal: its control, and its message with the control's
   // name where the command line gives a line of a text the user never saw.
   function hand_refusal(result, config) {
-    let control = subject_control(result.refused);
-    let label = control_label(control);
     const by_line = result.line > 0 ? config.controls[result.line - 1] : null;
-    if (!control && by_line) ({ control, label } = by_line);
-    if (!control && result.text) {
-      const item = config.items.find(({ entry }) => entry.name === result.text) ??
-        config.renames.find(({ name }) => name === result.text);
-      if (item) ({ control, label } = item);
-    }
-    if (control && !label) {
-      const title = form.titles.find((t) => control.startsWith(`t${t.id}-`));
-      label = title ? `Title ${title_number(title)}, Tape images` :
-        config.controls.find((c) => c.control === control)?.label;
-    }
+    const by_text = result.text ? config.items.find(({ entry }) => entry.name === result.text) ??
+      config.renames.find(({ name }) => name === result.text) : null;
+    const control = subject_control(result.refused) ?? by_line?.control ?? by_text?.control ?? null;
+    const label = control_label(control) ?? config.controls.find((c) => c.control === control)?.label ??
+      by_text?.label;
     let text = message_text(result.message);
     const prefix = `${result.line}: `;
     if (result.line > 0 && text.startsWith(prefix) && label) text = `${label}: ${text.slice(prefix.length)}`;
