@@ -830,8 +830,7 @@
     const entries = new Map();
     const entry_for = (source) => {
       if (!entries.has(source.key)) {
-        const file = source.size > 0 || found.has(source.key) ? found.get(source.key) ?? null : null;
-        entries.set(source.key, file_entry(file, source.key,
+        entries.set(source.key, file_entry(found.get(source.key) ?? null, source.key,
           { fromImage: marks.get(source.key) ?? false, nested: true }));
       }
       return entries.get(source.key);
