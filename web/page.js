@@ -983,7 +983,17 @@
     const entries = items.map((item) => item.webkitGetAsEntry?.() ?? null);
     const files = [...transfer.files];
     if (entries.length === 1 && entries[0]?.isDirectory) {
-      openFolderEntries(await dropped_folder(entries[0]));
+      let list;
+      try {
+        list = await dropped_folder(entries[0]);
+      } catch (error) {
+        clear_result();
+        show_alert(`The browser did not give the page the dropped folder's files (${error.message || error}): ` +
+          'open it with "Choose a folder…" instead.');
+        show_outcome(null);
+        return;
+      }
+      openFolderEntries(list);
     } else if (files.length === 1) {
       list_image(files[0]);
     } else if (files.some((file) => file.name === config_name)) {
