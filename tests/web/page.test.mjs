@@ -75,9 +75,20 @@ describe('the page', () => {
       const picker = title.getByRole('button', { name: 'Key picker for A' });
       await picker.focus();
       await page.keyboard.press('Enter');
-      const keys = title.getByRole('group', { name: 'Keys for A' });
+      const keys = title.getByRole('group', { name: 'Key for A of Title 1' });
       assert.equal(await keys.getByRole('button').count(), 65);  // none and the 64 keys
-      await keys.getByRole('button', { name: 'SPACE' }).focus();
+      const on_key = () => page.evaluate(() => document.activeElement.textContent);
+      assert.equal(await on_key(), 'none');
+      // One stop for Tab; the arrow keys move by key and by row.
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await on_key(), 'KANA');
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await on_key(), 'GRAPH');
+      for (let n = 0; n < 6; ++n) await page.keyboard.press('ArrowDown');
+      assert.equal(await on_key(), '+');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await on_key(), 'SPACE');
       await page.keyboard.press('Enter');
       const select = title.getByLabel('A', { exact: true });
       assert.equal(await select.inputValue(), 'SPACE');
@@ -86,9 +97,54 @@ describe('the page', () => {
 
       await picker.focus();
       await page.keyboard.press('Enter');
+      assert.equal(await on_key(), 'SPACE');
+      await page.keyboard.press('Tab');
+      assert.equal(await on_key(), 'Remove title');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await on_key(), 'SPACE');
       await page.keyboard.press('Escape');
       assert.equal(await keys.count(), 0);
       assert.ok(await picker.evaluate((node) => node === document.activeElement));
+    });
+  });
+
+  test('keeps the focus with what a click moved or took away', async (t) => {
+    const dir = temp_dir(t);
+    write_files(dir, { 'a.tape': 'A', 'b.tape': 'BB', 'c.tape': 'CCC' });
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      await page.getByRole('button', { name: 'Add title' }).click();
+      await page.getByLabel('Tape images', { exact: true }).setInputFiles(
+        ['a.tape', 'b.tape', 'c.tape'].map((name) => join(dir, name)));
+      const tape = (name) => page.getByRole('listitem').filter({ hasText: name });
+      const focused = () => page.evaluate(() => document.activeElement.textContent);
+      await tape('a.tape').getByRole('button', { name: 'Move down' }).click();
+      assert.equal(await focused(), 'Move down');
+      await tape('a.tape').getByRole('button', { name: 'Move down' }).click();
+      // On the last place: the tape itself, not "Move up", which would undo the move.
+      assert.ok(await tape('a.tape').evaluate((node) => node === document.activeElement));
+      assert.equal(await page.getByText('a.tape is now tape 3 of 3.').count(), 1);
+      await tape('c.tape').getByRole('button', { name: 'Remove' }).click();
+      assert.ok(await tape('a.tape').getByRole('button', { name: 'Remove' })
+        .evaluate((node) => node === document.activeElement));
+      assert.deepEqual((await page.getByRole('listitem').allTextContents()).map((text) => text.split(',')[0]),
+        ['b.tape', 'a.tape']);
+    });
+  });
+
+  test('opens files held in memory as a folder, those taken from an image said so', async (t) => {
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      await page.evaluate(() => window.quentaro.openFolderEntries([
+        { path: 'QUENTARO.CFG', file: new Blob(['CORE: c.bin\nIPLROM: r.rom\nTITLE: T\nTAPEIMG: t/1.tape\n']) },
+        { path: 'c.bin', file: new Blob(['CORE']) },
+        { path: 'r.rom', file: new Blob(['ROM']), fromImage: true },
+        { path: 't/1.tape', file: new Blob(['TAPE']), fromImage: true },
+      ]));
+      await page.getByText(/^Packed the folder/).waitFor();
+      await page.getByText('r.rom, 3 bytes (taken from the image)').waitFor();
+      await page.getByRole('listitem').filter({ hasText: 't/1.tape, 4 bytes (taken from the image)' }).waitFor();
+      assert.equal(await page.getByText('c.bin, 4 bytes', { exact: true }).count(), 1);
     });
   });
 
