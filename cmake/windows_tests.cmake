@@ -1,8 +1,10 @@
 # Windows, tested here: both tools cross-built with MinGW-w64 into
 # <build>/windows (a build of their own, configured with the toolchain file),
-# and the end-to-end tests of this build run against the .exe files under
-# Wine. QUENTARO_WINDOWS: AUTO does so when MinGW-w64 and Wine are there, ON
-# insists on it, OFF leaves it out.
+# the end-to-end tests of this build run against the .exe files under Wine,
+# and, with QUENTARO_PACKAGE_CHECK, the .zip that build makes checked.
+# QUENTARO_WINDOWS: AUTO does so for the tests when MinGW-w64 and Wine are
+# there, ON insists on it and cross-builds without the tests too (for the
+# .zip), OFF leaves it out.
 include(ExternalProject)
 
 set(QUENTARO_WINDOWS AUTO CACHE STRING
@@ -23,7 +25,10 @@ foreach(tool IN LISTS quentaro_windows_tools)
   endif()
 endforeach()
 
-if(QUENTARO_WINDOWS STREQUAL "OFF" OR QUENTARO_SANITIZE OR QUENTARO_FUZZ OR NOT BUILD_TESTING)
+if(QUENTARO_WINDOWS STREQUAL "OFF" OR QUENTARO_SANITIZE OR QUENTARO_FUZZ)
+  return()
+endif()
+if(NOT BUILD_TESTING AND NOT QUENTARO_WINDOWS STREQUAL "ON")
   return()
 endif()
 if(quentaro_windows_missing)
@@ -34,11 +39,21 @@ if(quentaro_windows_missing)
   quentaro_left_out("the Windows tests under Wine" "${quentaro_windows_install}")
   return()
 endif()
+enable_testing()
 
 set(QUENTARO_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
 set(QUENTARO_WINDOWS_PACK ${QUENTARO_WINDOWS_BUILD}/quentaro-pack.exe)
 set(QUENTARO_WINDOWS_LIST ${QUENTARO_WINDOWS_BUILD}/quentaro-list.exe)
 set(QUENTARO_WINDOWS_HOLD ${QUENTARO_WINDOWS_BUILD}/quentaro-hold.exe)
+# The .zip ships this build's page, the very file the other packages hold.
+set(quentaro_windows_page -DQUENTARO_WEB=OFF)
+set(quentaro_windows_page_target)
+if(QUENTARO_PAGE)
+  set(quentaro_windows_page -DQUENTARO_PREBUILT_PAGE=${QUENTARO_PAGE})
+endif()
+if(TARGET quentaro-page)
+  set(quentaro_windows_page_target quentaro-page)
+endif()
 ExternalProject_Add(quentaro_windows
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${QUENTARO_WINDOWS_BUILD}
@@ -47,13 +62,13 @@ ExternalProject_Add(quentaro_windows
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF
-    -DQUENTARO_WEB=OFF
+    ${quentaro_windows_page}
     -DQUENTARO_WARNINGS_AS_ERRORS=${QUENTARO_WARNINGS_AS_ERRORS}
     -DQUENTARO_PACKAGE_DIRECTORY=${QUENTARO_PACKAGE_DIRECTORY}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST} ${QUENTARO_WINDOWS_HOLD})
-add_dependencies(quentaro_tests quentaro_windows)
+  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST} ${QUENTARO_WINDOWS_HOLD}
+  DEPENDS ${quentaro_windows_page_target})
 
 # One Wine prefix of the build's own, and a wineserver that lives from the
 # first test that needs it to the last: programs started by the first Wine
@@ -71,52 +86,58 @@ add_test(NAME Windows.StopWine
           -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
 set_tests_properties(Windows.StartWine PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
-
-# The end-to-end suites (the unit tests run no tool), less what cannot apply
-# on Windows: file size and address space limits (Wine also reports a write
-# cut short by one as done), FIFOs, devices, /proc and /sys, /dev/stdin,
-# symbolic links at the image's name (Wine shows the file a link points to),
-# and POSIX signals (the PackInterrupted suite; PackWindows has Ctrl-C).
-set(quentaro_wine_suites
-  PackConfigFile.* PackImage.* PackButtons.* PackOutput.* PackInputs.* PackPaths.*
-  PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListVersion.*
-  Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*)
-set(quentaro_wine_left_out
-  # resource limits
-  PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
-  PackOutput.LimitOfExactlyTheImageSizeIsEnough
-  FaultSweep.WriteFailureAnywhereInTheImage
-  PackInputs.NoMemoryForAWholeFile
-  # a working directory removed under the run: Windows never lets one in
-  # use go, and Wine then starts the program in another
-  PackOutput.DirectoryWhereNothingCanBeCreated
-  # symbolic links at the image's name
-  PackOutput.ImageReachedThroughALinkIsReplacedWhereItLives
-  PackOutput.LinkToAnImageNotYetThereIsFollowed
-  # /dev/stdin, /proc and /sys
-  PackImage.ConfigurationFromAPipe
-  PackInputs.ChangedBetweenReadingAndCopying
-  PackInputs.FileThatReadsShorterThanItsSize
-  # FIFOs and devices
-  */PackRefuses.*/TapeIsFifo
-  */PackRefuses.*/TapeIsDevice
-  FaultSweep.InputsThatAreNotFilesInEveryRole
-  FaultSweep.DefaultCoreThatIsNotAFile
-  */ListRefuses.*/FifoAsImage
-  */ListRefuses.*/DeviceAsImage
-  ListOutput.ListingThatCannotBeWritten)
-list(JOIN quentaro_wine_suites ":" quentaro_wine_included)
-list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
-add_test(NAME Windows.EndToEndUnderWine
-  COMMAND quentaro_tests --gtest_filter=${quentaro_wine_included}:-${quentaro_wine_excluded})
-set_tests_properties(Windows.EndToEndUnderWine PROPERTIES
-  FIXTURES_REQUIRED wine
-  TIMEOUT 900
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
 set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
-set_tests_properties(Windows.StartWine Windows.StopWine Windows.EndToEndUnderWine PROPERTIES
-  LABELS windows)
+  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}" LABELS windows)
+
+if(BUILD_TESTING)
+  add_dependencies(quentaro_tests quentaro_windows)
+
+  # The end-to-end suites (the unit tests run no tool), less what cannot apply
+  # on Windows: file size and address space limits (Wine also reports a write
+  # cut short by one as done), FIFOs, devices, /proc and /sys, /dev/stdin,
+  # symbolic links at the image's name (Wine shows the file a link points to),
+  # and POSIX signals (the PackInterrupted suite; PackWindows has Ctrl-C).
+  # FaultSweep (limits, FIFOs, devices) and ListOutput (a listing sent to
+  # /dev/full) have no case that applies there.
+  set(quentaro_wine_suites
+    PackConfigFile PackImage PackButtons PackOutput PackInputs PackPaths PackWindows
+    ListDemo ListRoundTrip ListHelp ListVersion
+    Configurations/PackRefuses ButtonLines/PackButtonRefuses Images/ListRefuses)
+  set(quentaro_wine_left_out
+    # resource limits
+    PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
+    PackOutput.LimitOfExactlyTheImageSizeIsEnough
+    PackInputs.NoMemoryForAWholeFile
+    # a working directory removed under the run: Windows never lets one in
+    # use go, and Wine then starts the program in another
+    PackOutput.DirectoryWhereNothingCanBeCreated
+    # symbolic links at the image's name
+    PackOutput.ImageReachedThroughALinkIsReplacedWhereItLives
+    PackOutput.LinkToAnImageNotYetThereIsFollowed
+    # /dev/stdin, /proc and /sys
+    PackImage.ConfigurationFromAPipe
+    PackInputs.ChangedBetweenReadingAndCopying
+    PackInputs.FileThatReadsShorterThanItsSize
+    # FIFOs and devices
+    */PackRefuses.*/TapeIsFifo
+    */PackRefuses.*/TapeIsDevice
+    */ListRefuses.*/FifoAsImage
+    */ListRefuses.*/DeviceAsImage)
+  list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
+  # Each suite one test, so that one that runs nothing, or skips, shows as such.
+  foreach(suite IN LISTS quentaro_wine_suites)
+    string(REGEX REPLACE "^.*/" "" name ${suite})
+    add_test(NAME Windows.${name}
+      COMMAND quentaro_tests --gtest_filter=${suite}.*:-${quentaro_wine_excluded})
+    set_tests_properties(Windows.${name} PROPERTIES
+      FIXTURES_REQUIRED wine
+      TIMEOUT 300
+      LABELS windows
+      FAIL_REGULAR_EXPRESSION "Running 0 tests"
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
+  endforeach()
+endif()
 
 if(QUENTARO_PACKAGE_CHECK)
   add_test(NAME Windows.ZipPacksItsDemoUnderWine
@@ -124,5 +145,5 @@ if(QUENTARO_PACKAGE_CHECK)
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/windows
             -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
   set_tests_properties(Windows.ZipPacksItsDemoUnderWine PROPERTIES
-    FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
+    FIXTURES_REQUIRED wine TIMEOUT 300 LABELS "windows;package" ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
 endif()
