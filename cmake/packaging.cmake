@@ -98,5 +98,5 @@ if(QUENTARO_PACKAGE_CHECK AND NOT WIN32)
     COMMAND ${CMAKE_COMMAND} -DKIND=linux ${QUENTARO_PACKAGE_CHECK_ARGS}
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/linux
             -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
-  set_tests_properties(Package.DebAndTarballRunFromAScratchRoot PROPERTIES LABELS package TIMEOUT 300)
+  set_tests_properties(Package.DebAndTarballRunFromAScratchRoot PROPERTIES LABELS "package;linux" TIMEOUT 300)
 endif()
