@@ -25,7 +25,8 @@ endif()
 # without the sysroot's packages it finds no headers or libraries.
 find_program(QUENTARO_WASM_CXX NAMES clang++-14 clang++
   DOC "clang++ that compiles the page's module for wasm32-wasi")
-if(QUENTARO_WASM_CXX AND NOT QUENTARO_WASM_WORKS STREQUAL QUENTARO_WASM_CXX)
+set(probe_result 1)
+if(QUENTARO_WASM_CXX)
   set(probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/wasm-probe)
   file(WRITE ${probe_dir}/probe.cpp
     "#include <string>\nextern \"C\" __attribute__((export_name(\"probe\"))) int probe(int n) {\n"
@@ -34,11 +35,8 @@ if(QUENTARO_WASM_CXX AND NOT QUENTARO_WASM_WORKS STREQUAL QUENTARO_WASM_CXX)
     COMMAND ${QUENTARO_WASM_CXX} --target=wasm32-wasi -std=c++20 -fno-exceptions
             -mexec-model=reactor ${probe_dir}/probe.cpp -o ${probe_dir}/probe.wasm
     RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
-  if(probe_result EQUAL 0)
-    set(QUENTARO_WASM_WORKS ${QUENTARO_WASM_CXX} CACHE INTERNAL "The clang++ found to build for wasm32-wasi")
-  endif()
 endif()
-if(NOT QUENTARO_WASM_CXX OR NOT QUENTARO_WASM_WORKS STREQUAL QUENTARO_WASM_CXX)
+if(NOT probe_result EQUAL 0)
   if(QUENTARO_WEB STREQUAL "ON")
     message(FATAL_ERROR "The web page needs clang++ for wasm32-wasi: apt-get install ${QUENTARO_WASM_PACKAGES}")
   endif()
