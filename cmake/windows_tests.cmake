@@ -16,6 +16,8 @@ find_program(QUENTARO_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 # Debian keeps the 64-bit loader out of the PATH.
 find_program(QUENTARO_WINE NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
 find_program(QUENTARO_WINESERVER NAMES wineserver PATHS /usr/lib/wine /usr/lib64/wine)
+# Starts Wine without address space randomization (util-linux).
+find_program(QUENTARO_SETARCH setarch)
 
 set(quentaro_windows_tools QUENTARO_MINGW_CXX QUENTARO_WINE QUENTARO_WINESERVER)
 set(quentaro_windows_missing "")
@@ -80,7 +82,7 @@ set(QUENTARO_WINE_ENVIRONMENT
     LC_ALL=C.UTF-8)
 add_test(NAME Windows.StartWine
   COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
-          -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+          -DSETARCH=${QUENTARO_SETARCH} -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
 add_test(NAME Windows.StopWine
   COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
           -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
@@ -142,6 +144,7 @@ endif()
 if(QUENTARO_PACKAGE_CHECK)
   add_test(NAME Windows.ZipPacksItsDemoUnderWine
     COMMAND ${CMAKE_COMMAND} -DKIND=windows ${QUENTARO_PACKAGE_CHECK_ARGS} -DWINE=${QUENTARO_WINE}
+            -DSETARCH=${QUENTARO_SETARCH}
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/windows
             -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
   set_tests_properties(Windows.ZipPacksItsDemoUnderWine PROPERTIES
