@@ -1,5 +1,6 @@
 # What an install puts where, and the packages CPack makes of it: a .tar.gz
 # and a .deb on Linux, a .zip on Windows. Package names carry the version.
+
 # The tools, each with its manual page man/TOOL.1 (installed on Linux).
 set(QUENTARO_TOOLS quentaro-pack quentaro-list)
 
