@@ -126,7 +126,9 @@ if(BUILD_TESTING)
     */ListRefuses.*/FifoAsImage
     */ListRefuses.*/DeviceAsImage)
   list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
-  # Each suite one test, so that one that runs nothing, or skips, shows as such.
+  # Each suite one test, which fails when it passes nothing: when the filter
+  # leaves it no case, or every case skips. (A skip pattern would hide a
+  # failure beside the skip.)
   foreach(suite IN LISTS quentaro_wine_suites)
     string(REGEX REPLACE "^.*/" "" name ${suite})
     add_test(NAME Windows.${name}
@@ -135,8 +137,7 @@ if(BUILD_TESTING)
       FIXTURES_REQUIRED wine
       TIMEOUT 300
       LABELS windows
-      FAIL_REGULAR_EXPRESSION "Running 0 tests"
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\."
       ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
   endforeach()
 endif()
