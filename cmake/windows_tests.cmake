@@ -130,7 +130,7 @@ if(BUILD_TESTING)
   # leaves it no case, or every case skips. (A skip pattern would hide a
   # failure beside the skip.)
   foreach(suite IN LISTS quentaro_wine_suites)
-    string(REGEX REPLACE "^.*/" "" name ${suite})
+    string(REPLACE "/" "." name ${suite})
     add_test(NAME Windows.${name}
       COMMAND quentaro_tests --gtest_filter=${suite}.*:-${quentaro_wine_excluded})
     set_tests_properties(Windows.${name} PROPERTIES
