@@ -1,30 +1,71 @@
 # What an install puts where, and the packages CPack makes of it: a .tar.gz
 # and a .deb on Linux, a .zip on Windows. Package names carry the version.
+
+# The tools, each with its manual page man/TOOL.1 (installed on Linux).
+set(QUENTARO_TOOLS quentaro-pack quentaro-list quentaro-unpack)
+
+# The demo with its inputs, to be packed where it stands (Windows) or copied
+# (Linux), and to be opened with the page.
+set(QUENTARO_PACKAGE_DEMO ${CMAKE_CURRENT_BINARY_DIR}/package-demo)
+set(demo_files core.bin ipl.rom star-runner-a.tape star-runner-b.tape maze-walk.tape
+               typing-tutor.tape QUENTARO.CFG)
+list(TRANSFORM demo_files PREPEND ${QUENTARO_PACKAGE_DEMO}/ OUTPUT_VARIABLE demo_outputs)
+add_custom_command(OUTPUT ${demo_outputs}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${QUENTARO_PACKAGE_DEMO}
+          -P ${PROJECT_SOURCE_DIR}/examples/demo/make_inputs.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/demo/QUENTARO.CFG
+          ${QUENTARO_PACKAGE_DEMO}/QUENTARO.CFG
+  DEPENDS ${PROJECT_SOURCE_DIR}/examples/demo/make_inputs.cmake
+          ${PROJECT_SOURCE_DIR}/examples/demo/QUENTARO.CFG
+  VERBATIM)
+add_custom_target(package_demo ALL DEPENDS ${demo_outputs})
+
 if(WIN32)
-  # One folder, ready to use: both programs, the documents, and the demo with
-  # its inputs, to be packed where it stands.
-  set(QUENTARO_PACKAGE_DEMO ${CMAKE_CURRENT_BINARY_DIR}/package-demo)
-  set(demo_files core.bin ipl.rom star-runner-a.tape star-runner-b.tape maze-walk.tape
-                 typing-tutor.tape QUENTARO.CFG)
-  list(TRANSFORM demo_files PREPEND ${QUENTARO_PACKAGE_DEMO}/ OUTPUT_VARIABLE demo_outputs)
-  add_custom_command(OUTPUT ${demo_outputs}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${QUENTARO_PACKAGE_DEMO}
-            -P ${PROJECT_SOURCE_DIR}/examples/demo/make_inputs.cmake
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/demo/QUENTARO.CFG
-            ${QUENTARO_PACKAGE_DEMO}/QUENTARO.CFG
-    DEPENDS ${PROJECT_SOURCE_DIR}/examples/demo/make_inputs.cmake
-            ${PROJECT_SOURCE_DIR}/examples/demo/QUENTARO.CFG
-    VERBATIM)
-  add_custom_target(package_demo ALL DEPENDS ${demo_outputs})
-  install(TARGETS quentaro-pack quentaro-list quentaro-unpack RUNTIME DESTINATION .)
+  # One folder, ready to use: the programs, the page, the documents and the
+  # demo, so that the page and the demo open without a command prompt.
+  install(TARGETS ${QUENTARO_TOOLS} RUNTIME DESTINATION .)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
-  install(FILES ${demo_outputs} DESTINATION demo)
+  set(QUENTARO_PAGE_DESTINATION .)
+  set(QUENTARO_DEMO_DESTINATION demo)
 else()
   include(GNUInstallDirs)
-  install(TARGETS quentaro-pack quentaro-list quentaro-unpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/quentaro-pack.1 man/quentaro-list.1 man/quentaro-unpack.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS ${QUENTARO_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(TRANSFORM QUENTARO_TOOLS PREPEND man/ OUTPUT_VARIABLE manual_pages)
+  list(TRANSFORM manual_pages APPEND .1)
+  install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(QUENTARO_PAGE_DESTINATION ${CMAKE_INSTALL_DATADIR}/quentaro-pack)
+  set(QUENTARO_DEMO_DESTINATION ${CMAKE_INSTALL_DATADIR}/quentaro-pack/demo)
+endif()
+install(FILES ${demo_outputs} DESTINATION ${QUENTARO_DEMO_DESTINATION})
+if(QUENTARO_PAGE)
+  install(FILES ${QUENTARO_PAGE} DESTINATION ${QUENTARO_PAGE_DESTINATION})
+endif()
+
+# The packages as a user gets them, tested after the package step: each
+# package's tools pack and list its demo, and its page, opened in Chromium,
+# packs the same demo into the same image.
+option(QUENTARO_PACKAGE_CHECK "Test the packages that the package step makes" OFF)
+if(QUENTARO_PACKAGE_CHECK)
+  if(NOT QUENTARO_PAGE)
+    message(FATAL_ERROR "The packages need the web page: apt-get install ${QUENTARO_WASM_PACKAGES}")
+  endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/browser.cmake)
+  if(QUENTARO_BROWSER_MISSING)
+    message(FATAL_ERROR "The package checks open the page in a browser: ${QUENTARO_BROWSER_MISSING}")
+  endif()
+endif()
+set(QUENTARO_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages
+    CACHE PATH "Where CPack puts the packages")
+list(JOIN QUENTARO_TOOLS "," quentaro_tool_list)
+set(QUENTARO_PACKAGE_CHECK_ARGS
+    -DPACKAGES=${QUENTARO_PACKAGE_DIRECTORY} -DVERSION=${PROJECT_VERSION}
+    -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DTOOLS=${quentaro_tool_list} -DPAGE=${QUENTARO_PAGE}
+    -DNODE=${QUENTARO_NODE} -DCHROMIUM=${QUENTARO_CHROMIUM})
+
+# No package without the page: a build that has none makes none.
+if(NOT QUENTARO_PAGE)
+  return()
 endif()
 
 set(CPACK_PACKAGE_NAME quentaro-pack)
@@ -41,8 +82,6 @@ set(CPACK_STRIP_FILES ON)
 string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
 string(REPLACE "amd64" "x86_64" CPACK_SYSTEM_NAME "${CPACK_SYSTEM_NAME}")
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
-set(QUENTARO_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages
-    CACHE PATH "Where CPack puts the packages")
 set(CPACK_PACKAGE_DIRECTORY ${QUENTARO_PACKAGE_DIRECTORY})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -54,16 +93,11 @@ else()
 endif()
 include(CPack)
 
-# The packages as a user gets them, tested after the package step.
-option(QUENTARO_PACKAGE_CHECK "Test the packages that the package step makes" OFF)
-set(QUENTARO_PACKAGE_CHECK_ARGS
-    -DPACKAGES=${QUENTARO_PACKAGE_DIRECTORY} -DVERSION=${PROJECT_VERSION}
-    -DSOURCE_DIR=${PROJECT_SOURCE_DIR})
 if(QUENTARO_PACKAGE_CHECK AND NOT WIN32)
   enable_testing()
   add_test(NAME Package.DebAndTarballRunFromAScratchRoot
     COMMAND ${CMAKE_COMMAND} -DKIND=linux ${QUENTARO_PACKAGE_CHECK_ARGS}
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/linux
             -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
-  set_tests_properties(Package.DebAndTarballRunFromAScratchRoot PROPERTIES LABELS package)
+  set_tests_properties(Package.DebAndTarballRunFromAScratchRoot PROPERTIES LABELS "package;linux" TIMEOUT 300)
 endif()

@@ -1,22 +1,19 @@
 # Windows: each tool gets the application manifest (the UTF-8 code page,
-# long paths) and a version resource, compiled by windres into an object that
-# is linked like any other.
+# long paths) and a version resource, compiled as a source of the RC
+# language (windres with MinGW-w64).
+enable_language(RC)
 set(QUENTARO_RESOURCE_DIR ${CMAKE_CURRENT_BINARY_DIR}/resources)
 set(MANIFEST ${QUENTARO_RESOURCE_DIR}/quentaro.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/src/windows/quentaro.manifest ${MANIFEST} @ONLY)
-find_program(QUENTARO_WINDRES NAMES ${CMAKE_RC_COMPILER} x86_64-w64-mingw32-windres windres REQUIRED)
 
 function(quentaro_windows_resources tool description)
   set(TOOL ${tool})
   set(DESCRIPTION "${description}")
   set(rc ${QUENTARO_RESOURCE_DIR}/${tool}.rc)
-  set(object ${QUENTARO_RESOURCE_DIR}/${tool}-resources.o)
   configure_file(${PROJECT_SOURCE_DIR}/src/windows/tool.rc.in ${rc} @ONLY)
-  add_custom_command(OUTPUT ${object}
-    COMMAND ${QUENTARO_WINDRES} -O coff -i ${rc} -o ${object}
-    DEPENDS ${rc} ${MANIFEST}
-    VERBATIM)
-  target_sources(${tool} PRIVATE ${object})
+  # The manifest is read by the resource compiler, not included.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${MANIFEST})
+  target_sources(${tool} PRIVATE ${rc})
 endfunction()
 
 quentaro_windows_resources(quentaro-pack "Packs a cartridge image from a configuration")

@@ -1,8 +1,10 @@
 # Windows, tested here: both tools cross-built with MinGW-w64 into
 # <build>/windows (a build of their own, configured with the toolchain file),
-# and the end-to-end tests of this build run against the .exe files under
-# Wine. QUENTARO_WINDOWS: AUTO does so when MinGW-w64 and Wine are there, ON
-# insists on it, OFF leaves it out.
+# the end-to-end tests of this build run against the .exe files under Wine,
+# and, with QUENTARO_PACKAGE_CHECK, the .zip that build makes checked.
+# QUENTARO_WINDOWS: AUTO does so for the tests when MinGW-w64 and Wine are
+# there, ON insists on it and cross-builds without the tests too (for the
+# .zip), OFF leaves it out.
 include(ExternalProject)
 
 set(QUENTARO_WINDOWS AUTO CACHE STRING
@@ -14,6 +16,8 @@ find_program(QUENTARO_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 # Debian keeps the 64-bit loader out of the PATH.
 find_program(QUENTARO_WINE NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
 find_program(QUENTARO_WINESERVER NAMES wineserver PATHS /usr/lib/wine /usr/lib64/wine)
+# Starts Wine without address space randomization (util-linux).
+find_program(QUENTARO_SETARCH setarch)
 
 set(quentaro_windows_tools QUENTARO_MINGW_CXX QUENTARO_WINE QUENTARO_WINESERVER)
 set(quentaro_windows_missing "")
@@ -23,7 +27,10 @@ foreach(tool IN LISTS quentaro_windows_tools)
   endif()
 endforeach()
 
-if(QUENTARO_WINDOWS STREQUAL "OFF" OR QUENTARO_SANITIZE OR QUENTARO_FUZZ OR NOT BUILD_TESTING)
+if(QUENTARO_WINDOWS STREQUAL "OFF" OR QUENTARO_SANITIZE OR QUENTARO_FUZZ)
+  return()
+endif()
+if(NOT BUILD_TESTING AND NOT QUENTARO_WINDOWS STREQUAL "ON")
   return()
 endif()
 if(quentaro_windows_missing)
@@ -34,12 +41,22 @@ if(quentaro_windows_missing)
   quentaro_left_out("the Windows tests under Wine" "${quentaro_windows_install}")
   return()
 endif()
+enable_testing()
 
 set(QUENTARO_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
 set(QUENTARO_WINDOWS_PACK ${QUENTARO_WINDOWS_BUILD}/quentaro-pack.exe)
 set(QUENTARO_WINDOWS_LIST ${QUENTARO_WINDOWS_BUILD}/quentaro-list.exe)
 set(QUENTARO_WINDOWS_UNPACK ${QUENTARO_WINDOWS_BUILD}/quentaro-unpack.exe)
 set(QUENTARO_WINDOWS_HOLD ${QUENTARO_WINDOWS_BUILD}/quentaro-hold.exe)
+# The .zip ships this build's page, the very file the other packages hold.
+set(quentaro_windows_page -DQUENTARO_WEB=OFF)
+set(quentaro_windows_page_target)
+if(QUENTARO_PAGE)
+  set(quentaro_windows_page -DQUENTARO_PREBUILT_PAGE=${QUENTARO_PAGE})
+endif()
+if(TARGET quentaro-page)
+  set(quentaro_windows_page_target quentaro-page)
+endif()
 ExternalProject_Add(quentaro_windows
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${QUENTARO_WINDOWS_BUILD}
@@ -48,14 +65,14 @@ ExternalProject_Add(quentaro_windows
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF
-    -DQUENTARO_WEB=OFF
+    ${quentaro_windows_page}
     -DQUENTARO_WARNINGS_AS_ERRORS=${QUENTARO_WARNINGS_AS_ERRORS}
     -DQUENTARO_PACKAGE_DIRECTORY=${QUENTARO_PACKAGE_DIRECTORY}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST} ${QUENTARO_WINDOWS_UNPACK}
-                   ${QUENTARO_WINDOWS_HOLD})
-add_dependencies(quentaro_tests quentaro_windows)
+                   ${QUENTARO_WINDOWS_HOLD}
+  DEPENDS ${quentaro_windows_page_target})
 
 # One Wine prefix of the build's own, and a wineserver that lives from the
 # first test that needs it to the last: programs started by the first Wine
@@ -67,71 +84,80 @@ set(QUENTARO_WINE_ENVIRONMENT
     LC_ALL=C.UTF-8)
 add_test(NAME Windows.StartWine
   COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
-          -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+          -DSETARCH=${QUENTARO_SETARCH} -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
 add_test(NAME Windows.StopWine
   COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
           -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
 set_tests_properties(Windows.StartWine PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
-
-# The end-to-end suites (the unit tests run no tool), less what cannot apply
-# on Windows: file size and address space limits (Wine also reports a write
-# cut short by one as done), FIFOs, devices, /proc and /sys, /dev/stdin,
-# symbolic links at the image's name (Wine shows the file a link points to),
-# and POSIX signals (the PackInterrupted suite; PackWindows has Ctrl-C).
-set(quentaro_wine_suites
-  PackConfigFile.* PackImage.* PackButtons.* PackOutput.* PackInputs.* PackPaths.*
-  PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListVersion.*
-  Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*
-  UnpackRoundTrip.* Cartridges/UnpackRoundTrip.* Images/UnpackRefuses.* UnpackFolder.*
-  UnpackHelp.* UnpackVersion.* UnpackWindows.*)
-set(quentaro_wine_left_out
-  # resource limits
-  PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
-  PackOutput.LimitOfExactlyTheImageSizeIsEnough
-  FaultSweep.WriteFailureAnywhereInTheImage
-  PackInputs.NoMemoryForAWholeFile
-  UnpackFolder.FolderThatCannotBeWrittenIsRemoved
-  ListOutput.ListingPastAFileSizeLimit
-  # a working directory removed under the run: Windows never lets one in
-  # use go, and Wine then starts the program in another
-  PackOutput.DirectoryWhereNothingCanBeCreated
-  # symbolic links at the image's name
-  PackOutput.ImageReachedThroughALinkIsReplacedWhereItLives
-  PackOutput.LinkToAnImageNotYetThereIsFollowed
-  # /dev/stdin, /proc and /sys
-  PackImage.ConfigurationFromAPipe
-  PackInputs.ChangedBetweenReadingAndCopying
-  PackInputs.FileThatReadsShorterThanItsSize
-  # FIFOs and devices
-  */PackRefuses.*/TapeIsFifo
-  */PackRefuses.*/TapeIsDevice
-  FaultSweep.InputsThatAreNotFilesInEveryRole
-  FaultSweep.DefaultCoreThatIsNotAFile
-  */ListRefuses.*/FifoAsImage
-  */ListRefuses.*/DeviceAsImage
-  ListOutput.ListingThatCannotBeWritten
-  UnpackHelp.HelpOrVersionThatCannotBeWrittenIsSaid
-  # a symbolic link at the folder's name
-  UnpackFolder.LinkAtTheFoldersNameIsTaken)
-list(JOIN quentaro_wine_suites ":" quentaro_wine_included)
-list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
-add_test(NAME Windows.EndToEndUnderWine
-  COMMAND quentaro_tests --gtest_filter=${quentaro_wine_included}:-${quentaro_wine_excluded})
-set_tests_properties(Windows.EndToEndUnderWine PROPERTIES
-  FIXTURES_REQUIRED wine
-  TIMEOUT 900
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_UNPACK_PROGRAM=${QUENTARO_WINDOWS_UNPACK};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
 set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
-set_tests_properties(Windows.StartWine Windows.StopWine Windows.EndToEndUnderWine PROPERTIES
-  LABELS windows)
+  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}" LABELS windows)
+
+if(BUILD_TESTING)
+  add_dependencies(quentaro_tests quentaro_windows)
+
+  # The end-to-end suites (the unit tests run no tool), less what cannot apply
+  # on Windows: file size and address space limits (Wine also reports a write
+  # cut short by one as done), FIFOs, devices, /proc and /sys, /dev/stdin,
+  # symbolic links at the image's name (Wine shows the file a link points to),
+  # and POSIX signals (the PackInterrupted suite; PackWindows has Ctrl-C).
+  # FaultSweep (limits, FIFOs, devices) has no case that applies there.
+  set(quentaro_wine_suites
+    PackConfigFile PackImage PackButtons PackOutput PackInputs PackPaths PackWindows
+    ListDemo ListRoundTrip ListOutput ListHelp ListVersion
+    Configurations/PackRefuses ButtonLines/PackButtonRefuses Images/ListRefuses
+    UnpackRoundTrip Cartridges/UnpackRoundTrip Images/UnpackRefuses UnpackFolder
+    UnpackHelp UnpackVersion UnpackWindows)
+  set(quentaro_wine_left_out
+    # resource limits
+    PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
+    PackOutput.LimitOfExactlyTheImageSizeIsEnough
+    PackInputs.NoMemoryForAWholeFile
+    UnpackFolder.FolderThatCannotBeWrittenIsRemoved
+    ListOutput.ListingPastAFileSizeLimit
+    # standard output to /dev/full
+    ListOutput.ListingThatCannotBeWritten
+    UnpackHelp.HelpOrVersionThatCannotBeWrittenIsSaid
+    # a working directory removed under the run: Windows never lets one in
+    # use go, and Wine then starts the program in another
+    PackOutput.DirectoryWhereNothingCanBeCreated
+    # symbolic links at the image's name
+    PackOutput.ImageReachedThroughALinkIsReplacedWhereItLives
+    PackOutput.LinkToAnImageNotYetThereIsFollowed
+    # /dev/stdin, /proc and /sys
+    PackImage.ConfigurationFromAPipe
+    PackInputs.ChangedBetweenReadingAndCopying
+    PackInputs.FileThatReadsShorterThanItsSize
+    # FIFOs and devices
+    */PackRefuses.*/TapeIsFifo
+    */PackRefuses.*/TapeIsDevice
+    */ListRefuses.*/FifoAsImage
+    */ListRefuses.*/DeviceAsImage
+    # a symbolic link at the folder's name
+    UnpackFolder.LinkAtTheFoldersNameIsTaken)
+  list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
+  # Each suite one test, which fails when it passes nothing: when the filter
+  # leaves it no case, or every case skips. (A skip pattern would hide a
+  # failure beside the skip.)
+  foreach(suite IN LISTS quentaro_wine_suites)
+    string(REPLACE "/" "." name ${suite})
+    add_test(NAME Windows.${name}
+      COMMAND quentaro_tests --gtest_filter=${suite}.*:-${quentaro_wine_excluded})
+    set_tests_properties(Windows.${name} PROPERTIES
+      FIXTURES_REQUIRED wine
+      TIMEOUT 300
+      LABELS windows
+      FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\."
+      ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_UNPACK_PROGRAM=${QUENTARO_WINDOWS_UNPACK};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
+  endforeach()
+endif()
 
 if(QUENTARO_PACKAGE_CHECK)
   add_test(NAME Windows.ZipPacksItsDemoUnderWine
     COMMAND ${CMAKE_COMMAND} -DKIND=windows ${QUENTARO_PACKAGE_CHECK_ARGS} -DWINE=${QUENTARO_WINE}
+            -DSETARCH=${QUENTARO_SETARCH}
             -DSCRATCH=${CMAKE_BINARY_DIR}/package-check/windows
             -P ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
   set_tests_properties(Windows.ZipPacksItsDemoUnderWine PROPERTIES
-    FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
+    FIXTURES_REQUIRED wine TIMEOUT 300 LABELS "windows;package" ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
 endif()

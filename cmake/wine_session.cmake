@@ -1,9 +1,14 @@
 # Starts (ACTION=start) or ends (ACTION=stop) the Wine session of the tests:
 # a persistent wineserver and the prefix's own services, started with their
 # output sent to files, so that nothing of theirs holds a pipe of the caller.
-# WINEPREFIX and the rest come from the environment.
+# WINEPREFIX and the rest come from the environment; SETARCH, when set, starts
+# Wine without address space randomization (see tests/support/run_tool.cpp).
 if(NOT WINE OR NOT WINESERVER OR NOT ACTION)
-  message(FATAL_ERROR "usage: cmake -DWINE=... -DWINESERVER=... -DACTION=start|stop -P wine_session.cmake")
+  message(FATAL_ERROR "usage: cmake -DWINE=... -DWINESERVER=... [-DSETARCH=...] -DACTION=start|stop "
+                      "-P wine_session.cmake")
+endif()
+if(SETARCH)
+  set(WINE "${SETARCH}" -R "${WINE}")
 endif()
 set(log "$ENV{WINEPREFIX}.log")
 if(ACTION STREQUAL "start")
@@ -15,7 +20,7 @@ if(ACTION STREQUAL "start")
     message(FATAL_ERROR "wineserver -p failed: ${result}")
   endif()
   # Creates the prefix the first time, and starts its services.
-  execute_process(COMMAND "${WINE}" wineboot --init
+  execute_process(COMMAND ${WINE} wineboot --init
                   INPUT_FILE /dev/null OUTPUT_FILE "${log}" ERROR_FILE "${log}"
                   RESULT_VARIABLE result TIMEOUT 240)
   if(NOT result EQUAL 0)

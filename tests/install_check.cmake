@@ -1,22 +1,28 @@
-# Installs the build into a fresh prefix and checks that the three executables
-# and their manual pages are there. Run by CTest with BUILD_DIR and PREFIX set.
+# Installs the build into a fresh prefix, checks that each tool and its
+# manual page are there, and runs each installed tool as cmake/tool_checks.cmake
+# says. Run by CTest with BUILD_DIR, PREFIX, VERSION and TOOLS (comma-separated).
+foreach(var BUILD_DIR PREFIX VERSION TOOLS)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/tool_runs.cmake)
+
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/quentaro-pack bin/quentaro-list bin/quentaro-unpack share/man/man1/quentaro-pack.1
-             share/man/man1/quentaro-list.1 share/man/man1/quentaro-unpack.1)
-  if(NOT EXISTS "${PREFIX}/${file}")
-    message(FATAL_ERROR "not installed: ${file}")
-  endif()
+string(REPLACE "," ";" tools "${TOOLS}")
+foreach(tool IN LISTS tools)
+  foreach(file bin/${tool} share/man/man1/${tool}.1)
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "not installed: ${file}")
+    endif()
+  endforeach()
 endforeach()
-foreach(program quentaro-pack quentaro-list quentaro-unpack)
-  execute_process(COMMAND "${PREFIX}/bin/${program}" --help RESULT_VARIABLE ran
-                  OUTPUT_QUIET ERROR_QUIET WORKING_DIRECTORY "${PREFIX}")
-  if(ran STREQUAL "")
-    message(FATAL_ERROR "${program} does not run")
-  endif()
-endforeach()
+set(TOOL_DIR "${PREFIX}/bin")
+set(EMPTY_DIR "${PREFIX}/empty")
+quentaro_check_tools()
 file(REMOVE_RECURSE "${PREFIX}")

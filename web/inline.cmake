@@ -1,24 +1,46 @@
-# Makes the one self-contained page: the template with its style sheet, its
-# scripts and the module (as hex digits) written in place.
-#   cmake -DTEMPLATE=.. -DSTYLE=.. -DSCRIPT=.. -DWORKER=.. -DMODULE=.. -DOUT=.. -P inline.cmake
+# Makes the one self-contained page: each @NAME@ of the template replaced by
+# the text of its file, and @MODULE@ by the module as hex digits.
+#   cmake -DTEMPLATE=.. "-DINPUTS=STYLE=style.css;SCRIPT=page.js;.." -DMODULE=.. -DOUT=..
+#         -P inline.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var TEMPLATE STYLE SCRIPT WORKER MODULE OUT)
+foreach(var TEMPLATE INPUTS MODULE OUT)
   if(NOT ${var})
     message(FATAL_ERROR "inline.cmake: ${var} is not set")
   endif()
 endforeach()
 
 file(READ ${TEMPLATE} page)
-file(READ ${STYLE} style)
-file(READ ${SCRIPT} script)
-file(READ ${WORKER} worker)
-file(READ ${MODULE} module HEX)
+file(READ ${MODULE} text_MODULE HEX)
+set(names MODULE)
+foreach(input IN LISTS INPUTS)
+  if(NOT input MATCHES "^([A-Z_]+)=(.+)$")
+    message(FATAL_ERROR "inline.cmake: '${input}' is not NAME=FILE")
+  endif()
+  file(READ "${CMAKE_MATCH_2}" text_${CMAKE_MATCH_1})
+  list(APPEND names ${CMAKE_MATCH_1})
+endforeach()
 
-# Plain text replacement, in this order, so that nothing inserted is read as
-# a placeholder again.
-string(REPLACE "@STYLE@" "${style}" page "${page}")
-string(REPLACE "@WORKER@" "${worker}" page "${page}")
-string(REPLACE "@MODULE@" "${module}" page "${page}")
-string(REPLACE "@SCRIPT@" "${script}" page "${page}")
-file(WRITE ${OUT}.part "${page}")
+# One pass through the template, placeholder by placeholder, so that nothing
+# inserted is read as a placeholder.
+set(result "")
+while(TRUE)
+  set(first -1)
+  foreach(name IN LISTS names)
+    string(FIND "${page}" "@${name}@" at)
+    if(at GREATER -1 AND (first EQUAL -1 OR at LESS first))
+      set(first ${at})
+      set(first_name ${name})
+    endif()
+  endforeach()
+  if(first EQUAL -1)
+    break()
+  endif()
+  string(SUBSTRING "${page}" 0 ${first} before)
+  string(LENGTH "@${first_name}@" length)
+  math(EXPR after "${first} + ${length}")
+  string(SUBSTRING "${page}" ${after} -1 page)
+  string(APPEND result "${before}${text_${first_name}}")
+endwhile()
+string(APPEND result "${page}")
+file(WRITE ${OUT}.part "${result}")
 file(RENAME ${OUT}.part ${OUT})

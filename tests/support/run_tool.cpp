@@ -8,6 +8,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/personality.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -61,8 +64,17 @@ const char* launcher_for(const std::string& program) {
     const rlimit limit{options.address_space_limit, options.address_space_limit};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
   }
+  const char* launcher = launcher_for(program);
+#ifdef __linux__
+  // Wine without its preloader (Debian ships none) maps the shared user data
+  // at a fixed address once it runs; in a randomized address space its heap
+  // may lie there already, and the program fails to start ("failed to map
+  // the shared user data", status 1). It starts unrandomized, as the
+  // preloader would have it.
+  if (launcher != nullptr) personality(personality(0xffffffff) | ADDR_NO_RANDOMIZE);
+#endif
   std::vector<char*> argv;
-  if (const char* launcher = launcher_for(program)) argv.push_back(const_cast<char*>(launcher));
+  if (launcher != nullptr) argv.push_back(const_cast<char*>(launcher));
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

@@ -1,7 +1,8 @@
 // quentaro-hold FILE MARKS: a Windows program that holds FILE open as an
 // editor or an emulator might, letting others read and write it but not
 // delete or replace it. It makes MARKS/held once the file is open, and lets
-// go when MARKS/release appears, or after a minute.
+// go when MARKS/release appears; the ten minutes' bound only keeps it from
+// outliving a test that never got there.
 #include <windows.h>
 
 #include <string>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   if (held == INVALID_HANDLE_VALUE) return 4;
   CloseHandle(held);
   const std::string release = marks + "/release";
-  for (int waited = 0; waited < 60000; waited += 10) {
+  for (int waited = 0; waited < 600000; waited += 10) {
     if (GetFileAttributesA(release.c_str()) != INVALID_FILE_ATTRIBUTES) break;
     Sleep(10);
   }
