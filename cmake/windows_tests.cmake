@@ -101,19 +101,19 @@ if(BUILD_TESTING)
   # cut short by one as done), FIFOs, devices, /proc and /sys, /dev/stdin,
   # symbolic links at the image's name (Wine shows the file a link points to),
   # and POSIX signals (the PackInterrupted suite; PackWindows has Ctrl-C).
-  # FaultSweep (limits, FIFOs, devices) has no case that applies there.
+  # FaultSweep (limits, FIFOs, devices) and UnpackFolder (a file size limit,
+  # a symbolic link at the folder's name) have no case that applies there.
   set(quentaro_wine_suites
     PackConfigFile PackImage PackButtons PackOutput PackInputs PackPaths PackWindows
     ListDemo ListRoundTrip ListOutput ListHelp ListVersion
     Configurations/PackRefuses ButtonLines/PackButtonRefuses Images/ListRefuses
-    UnpackRoundTrip Cartridges/UnpackRoundTrip Images/UnpackRefuses UnpackFolder
+    UnpackRoundTrip Cartridges/UnpackRoundTrip Images/UnpackRefuses
     UnpackHelp UnpackVersion UnpackWindows)
   set(quentaro_wine_left_out
     # resource limits
     PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
     PackOutput.LimitOfExactlyTheImageSizeIsEnough
     PackInputs.NoMemoryForAWholeFile
-    UnpackFolder.FolderThatCannotBeWrittenIsRemoved
     ListOutput.ListingPastAFileSizeLimit
     # standard output to /dev/full
     ListOutput.ListingThatCannotBeWritten
@@ -132,9 +132,7 @@ if(BUILD_TESTING)
     */PackRefuses.*/TapeIsFifo
     */PackRefuses.*/TapeIsDevice
     */ListRefuses.*/FifoAsImage
-    */ListRefuses.*/DeviceAsImage
-    # a symbolic link at the folder's name
-    UnpackFolder.LinkAtTheFoldersNameIsTaken)
+    */ListRefuses.*/DeviceAsImage)
   list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
   # Each suite one test, which fails when it passes nothing: when the filter
   # leaves it no case, or every case skips. (A skip pattern would hide a
