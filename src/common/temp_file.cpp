@@ -12,18 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t name_seed() {
-  std::uint32_t seed =
-      static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  try {
-    std::random_device device;
-    seed ^= device();
-  } catch (...) {
-    // Without an entropy source the clock alone picks the first name to try.
-  }
-  return seed;
-}
-
 // The file that `path` names once symbolic links are followed; a link that
 // points nowhere yet names the file to create. `was_link` tells whether
 // `path` itself is a link.
@@ -45,6 +33,24 @@ std::string link_target(const char* path, bool& was_link) {
 
 }  // namespace
 
+temporary_names::temporary_names(std::string target) : target_(std::move(target)) {
+  state_ = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    state_ ^= device();
+  } catch (...) {
+    // Without an entropy source the clock alone picks the first name to try.
+  }
+}
+
+std::string temporary_names::next() {
+  static constexpr char digits[] = "0123456789abcdef";
+  state_ = state_ * 1664525u + 1013904223u;
+  std::string name = target_ + '.';
+  for (int shift = 28; shift >= 0; shift -= 4) name += digits[(state_ >> shift) & 0xF];
+  return name + ".tmp";
+}
+
 void kept_files::add(const file_identity& file) {
   if (holds(file)) return;
   if (count_ == capacity) {
@@ -65,15 +71,11 @@ bool kept_files::holds(const file_identity& file) const {
 temp_file::~temp_file() { rollback(); }
 
 bool temp_file::create(const char* target) {
-  static constexpr char digits[] = "0123456789abcdef";
   rollback();
   target_ = link_target(target, through_link_);
-  std::uint32_t state = name_seed();
+  temporary_names names(target_);
   for (int attempt = 0; attempt < 100 && !created_; ++attempt) {
-    state = state * 1664525u + 1013904223u;
-    path_ = target_ + '.';
-    for (int shift = 28; shift >= 0; shift -= 4) path_ += digits[(state >> shift) & 0xF];
-    path_ += ".tmp";
+    path_ = names.next();
     // A name that is taken is never overwritten nor followed through a link.
     hold_interrupts();
     created_ = file_.create_new(path_.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/native_file.h"
@@ -51,6 +52,19 @@ class kept_files {
   file_identity files_[capacity];
   std::size_t count_ = 0;
   bool overflowed_ = false;
+};
+
+// The names to try, one after another, for a new file or folder beside
+// `target`: TARGET.XXXXXXXX.tmp, eight hex digits from a sequence that starts
+// at random, so that two runs side by side seldom try the same name twice.
+class temporary_names {
+ public:
+  explicit temporary_names(std::string target);
+  std::string next();
+
+ private:
+  std::string target_;
+  std::uint32_t state_;
 };
 
 class temp_file {

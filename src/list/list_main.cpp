@@ -10,6 +10,7 @@
 #include "common/version.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
+#include "list/position_argument.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ struct list_request {
   bool have_position = false;
   std::uint64_t position = 0;
 };
-
-bool parse_position(const std::string& text, std::uint64_t& position) {
-  if (text.empty() || text.size() > 19) return false;  // 19 digits always fit
-  position = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    position = position * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return true;
-}
 
 // The first -h, --help or --version wins over everything after it.
 failure parse_arguments(int argc, char** argv, list_request& request) {

@@ -1,11 +1,9 @@
 #include "unpack/unpack_folder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -64,28 +62,11 @@ class temporary_folder {
   bool created_ = false;
 };
 
-std::uint32_t name_seed() {
-  std::uint32_t seed =
-      static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  try {
-    std::random_device device;
-    seed ^= device();
-  } catch (...) {
-    // Without an entropy source the clock alone picks the first name to try.
-  }
-  return seed;
-}
-
 // DIR.<8 hex digits>.tmp beside DIR, which has no separator at its end.
 std::unique_ptr<temporary_folder> create_temporary(const std::string& dir) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::uint32_t state = name_seed();
+  temporary_names names(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    state = state * 1664525u + 1013904223u;
-    std::string name = dir + '.';
-    for (int shift = 28; shift >= 0; shift -= 4) name += digits[(state >> shift) & 0xF];
-    name += ".tmp";
-    auto folder = std::make_unique<temporary_folder>(std::move(name));
+    auto folder = std::make_unique<temporary_folder>(names.next());
     if (folder->create()) return folder;
   }
   return nullptr;

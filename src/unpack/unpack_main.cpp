@@ -9,6 +9,7 @@
 #include "common/native_file.h"
 #include "common/version.h"
 #include "list/file_image.h"
+#include "list/position_argument.h"
 #include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
 
@@ -28,16 +29,6 @@ constexpr char help[] =
     "                  where the search finds it\n"
     "  -h, --help      this text\n"
     "  --version       the version of quentaro-unpack\n";
-
-bool parse_position(const std::string& text, std::uint64_t& position) {
-  if (text.empty() || text.size() > 19) return false;  // 19 digits always fit
-  position = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    position = position * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return true;
-}
 
 struct arguments {
   bool have_given = false;
