@@ -118,6 +118,14 @@ function run_job(module, job) {
     source(role, title, key_ptr, key_length, size) {
       result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
     },
+    unpacked_file(role, title, name_ptr, name_length, offset, size) {
+      (result.unpacked ||= { files: [], config: null }).files.push(
+        { role, title, name: text_at(name_ptr, name_length), offset, size });
+    },
+    unpacked_config(ptr, length) {
+      // Bytes, not text: a stored name need not be UTF-8.
+      result.unpacked.config = bytes_at(ptr, length);
+    },
     key(name_ptr, name_length, row, mask) {
       (result.keys ||= []).push({ name: text_at(name_ptr, name_length), row, mask });
     },
@@ -133,6 +141,13 @@ function run_job(module, job) {
     const ptr = exports.allocate(Math.max(name.length, 1));
     memory().set(name, ptr);
     exports.list_file(ptr, name.length);
+    exports.release(ptr);
+  } else if (job.type === 'unpack') {
+    // files[0] is the image, files[1] the core or IPL ROM it was made with.
+    const name = encoder.encode(job.name);
+    const ptr = exports.allocate(Math.max(name.length, 1));
+    memory().set(name, ptr);
+    exports.unpack_listed(0, 1, job.which === 'core' ? 0 : 1, ptr, name.length);
     exports.release(ptr);
   } else if (job.type === 'keys') {
     exports.key_table();

@@ -45,6 +45,13 @@ void host_button(int title, int slot, const char* key, std::size_t key_length);
 // tape of `title`; `key` is the folder's name for it.
 QUENTARO_HOST(source)
 void host_source(int role, int title, const char* key, std::size_t key_length, double size);
+// A file that unpacking makes: role 0 the core, 1 the IPL ROM, 2 the tape of
+// `title`; its name in the configuration and its span of the image.
+QUENTARO_HOST(unpacked_file)
+void host_unpacked_file(int role, int title, const char* name, std::size_t name_length,
+                        double offset, double size);
+// The configuration that unpacking writes.
+QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::size_t length);
 // One key of the computer's keyboard, in the key name table's order.
 QUENTARO_HOST(key) void host_key(const char* name, std::size_t length, int row, int mask);
 }

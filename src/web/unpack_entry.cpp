@@ -1,0 +1,41 @@
+// The module's entry point for "Edit in the form": the unpacker's plan for a
+// listed image, split with the user's core or IPL ROM, reported to the page.
+#include <memory>
+#include <string>
+
+#include "common/failure.h"
+#include "unpack/unpack_plan.h"
+#include "web/host.h"
+#include "web/host_image.h"
+
+#define QUENTARO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+void report_file(int role, int title, const unpacked_file& file) {
+  host_unpacked_file(role, title, file.name.data(), file.name.size(),
+                     static_cast<double>(file.offset), static_cast<double>(file.size));
+}
+
+}  // namespace
+
+// quentaro-unpack run on the host's file `image_id`, called `name`, with the
+// host's file `given_id` as the core (`which` 0) or the IPL ROM (`which` 1).
+// Returns 0 when the plan was reported, -1 after a refusal's message.
+QUENTARO_EXPORT(unpack_listed)
+int unpack_listed(int image_id, int given_id, int which, const char* name, std::size_t length) {
+  host_image image(image_id);
+  host_image given(given_id);
+  const auto plan = std::make_unique<unpack_plan>();
+  const failure f = plan_unpack(image, nullptr, which == 0 ? given_part::core : given_part::ipl_rom,
+                                given, std::string(name, length), *plan);
+  const std::string message = format_message(f);
+  host_outcome(static_cast<int>(f.kind), f.line, f.text.data(), f.text.size(), message.data(),
+               message.size());
+  if (f) return -1;
+  report_file(0, -1, plan->core);
+  report_file(1, -1, plan->ipl_rom);
+  for (int k = 0; k < plan->directory.title_count; ++k) report_file(2, k, plan->tapes[k]);
+  host_unpacked_config(plan->config.data(), plan->config.size());
+  return 0;
+}
