@@ -1,8 +1,8 @@
 # Makes the one self-contained page: the template with its style sheet, its
 # scripts and the module (as hex digits) written in place.
-#   cmake -DTEMPLATE=.. -DSTYLE=.. -DSCRIPT=.. -DWORKER=.. -DMODULE=.. -DOUT=.. -P inline.cmake
+#   cmake -DTEMPLATE=.. -DSTYLE=.. -DSCRIPT=.. -DZIP=.. -DEDIT=.. -DWORKER=.. -DMODULE=.. -DOUT=.. -P inline.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var TEMPLATE STYLE SCRIPT WORKER MODULE OUT)
+foreach(var TEMPLATE STYLE SCRIPT ZIP EDIT WORKER MODULE OUT)
   if(NOT ${var})
     message(FATAL_ERROR "inline.cmake: ${var} is not set")
   endif()
@@ -11,6 +11,8 @@ endforeach()
 file(READ ${TEMPLATE} page)
 file(READ ${STYLE} style)
 file(READ ${SCRIPT} script)
+file(READ ${ZIP} zip)
+file(READ ${EDIT} edit)
 file(READ ${WORKER} worker)
 file(READ ${MODULE} module HEX)
 
@@ -19,6 +21,8 @@ file(READ ${MODULE} module HEX)
 string(REPLACE "@STYLE@" "${style}" page "${page}")
 string(REPLACE "@WORKER@" "${worker}" page "${page}")
 string(REPLACE "@MODULE@" "${module}" page "${page}")
+string(REPLACE "@ZIP@" "${zip}" page "${page}")
+string(REPLACE "@EDIT@" "${edit}" page "${page}")
 string(REPLACE "@SCRIPT@" "${script}" page "${page}")
 file(WRITE ${OUT}.part "${page}")
 file(RENAME ${OUT}.part ${OUT})

@@ -347,6 +347,7 @@
     $('downloads').hidden = true;
     $('status').textContent = '';
     $('build-picture').replaceChildren();
+    edit.cleared();
   }
 
   function show_alert(text) {
@@ -472,6 +473,7 @@
       return;
     }
     offer_downloads(result.image, new Blob([config.text], { type: 'text/plain' }));
+    edit.offered(files[0].blob, result.sources, files);
     $('status').textContent = `Built QUENTARO.GBA, ${bytes_text(result.image.size)}.`;
     $('build-picture').append(picture(result.layout, result.titles));
   }
@@ -506,8 +508,16 @@
   }
 
   async function pack_folder(list) {
+    await pack_files(folder_files(list));
+  }
+
+  // Opens files by their paths in a folder, [{ path, file, fromImage }], as
+  // "Open a folder" opens a folder's files.
+  const open_folder_entries = (entries) =>
+    pack_files(entries.map(({ path, file }) => ({ key: path, blob: file })));
+
+  async function pack_files(files) {
     clear_result();
-    const files = folder_files(list);
     $('status').textContent = 'Packing the folder…';
     const result = await run('build', { type: 'pack', files }, build_progress);
     if (result.stopped) return;
@@ -519,6 +529,7 @@
     }
     const found = new Map(files.map((f) => [f.key, f.blob]));
     offer_downloads(result.image, found.get(config_name));
+    edit.offered(found.get(config_name), result.sources, files);
     fill_form(result, found);
     $('status').textContent =
       `Packed the folder: QUENTARO.GBA, ${bytes_text(result.image.size)}. Its titles are in the form.`;
@@ -544,6 +555,7 @@
   const list_progress = progress_in($('list-section'));
 
   async function list_image(file) {
+    edit.listed(null);
     $('listing').textContent = '';
     $('list-titles').replaceChildren();
     $('list-picture').replaceChildren();
@@ -554,9 +566,12 @@
     if (!result.listed) return;
     $('list-titles').append(titles_table(result.titles));
     $('list-picture').append(picture(result.layout, result.titles));
+    edit.listed(file);
   }
 
   // ---- Wiring --------------------------------------------------------------
+
+  const edit = quentaro_edit({ el, run, config_name, openFolderEntries: open_folder_entries });
 
   $('core').onchange = () => { form.core = $('core').files[0] ?? null; show_chosen('core'); };
   $('iplrom').onchange = () => { form.rom = $('iplrom').files[0] ?? null; show_chosen('rom'); };

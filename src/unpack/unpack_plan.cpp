@@ -2,7 +2,6 @@
 // front with the given part and names the files, without the refusals.
 #include "unpack/unpack_plan.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -33,8 +32,8 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
   for (int k = 0; k < n; ++k) {
     const std::uint8_t* entry = plan.directory.entries[k];
     const std::uint32_t begin = entry_offset(entry);
-    char name[16];
-    std::snprintf(name, sizeof name, "TITLE%02d.TAP", k + 1);
+    const std::string name =
+        std::string("TITLE") + char('0' + (k + 1) / 10) + char('0' + (k + 1) % 10) + ".TAP";
     plan.tapes[k] = {name, front + begin, entry_offset(plan.directory.entries[k + 1]) - begin};
     std::size_t length = 0;
     while (length < name_length && entry[length] != 0) ++length;
