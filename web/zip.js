@@ -19,14 +19,21 @@ const quentaro_zip = (() => {
     crc_table[n] = c >>> 0;
   }
 
+  // A Blob's bytes never change, so each one's CRC-32 is read once only:
+  // a form built again and again offers its .zip again at once.
+  const known = new WeakMap();
+
   async function crc32(blob, stopped) {
+    if (known.has(blob)) return known.get(blob);
     let crc = max32;
     for (let at = 0; at < blob.size; at += chunk_size) {
       const bytes = new Uint8Array(await blob.slice(at, at + chunk_size).arrayBuffer());
       if (stopped()) return null;
       for (let i = 0; i < bytes.length; ++i) crc = crc_table[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
     }
-    return (crc ^ max32) >>> 0;
+    crc = (crc ^ max32) >>> 0;
+    known.set(blob, crc);
+    return crc;
   }
 
   // Little-endian fields; sizes and offsets past 2^32 are written as two halves.
