@@ -72,7 +72,7 @@ const quentaro_edit = (page) => {
     const listed = image;
     alert.hidden = true;
     status.textContent = 'Splitting the image…';
-    const job = { type: 'unpack', name: listed.name, which,
+    const job = { type: 'unpack', which,
                   files: [{ key: listed.name, blob: listed }, { key: given.name, blob: given }] };
     const result = await run('edit', job);
     if (request !== asked || result.stopped) return;

@@ -144,10 +144,13 @@ function run_job(module, job) {
     exports.release(ptr);
   } else if (job.type === 'unpack') {
     // files[0] is the image, files[1] the core or IPL ROM it was made with.
-    const name = encoder.encode(job.name);
-    const ptr = exports.allocate(Math.max(name.length, 1));
-    memory().set(name, ptr);
-    exports.unpack_listed(0, 1, job.which === 'core' ? 0 : 1, ptr, name.length);
+    const image_name = encoder.encode(job.files[0].key);
+    const given_name = encoder.encode(job.files[1].key);
+    const ptr = exports.allocate(Math.max(image_name.length + given_name.length, 1));
+    memory().set(image_name, ptr);
+    memory().set(given_name, ptr + image_name.length);
+    exports.unpack_listed(0, 1, job.which === 'core' ? 0 : 1, ptr, image_name.length,
+                          given_name.length);
     exports.release(ptr);
   } else if (job.type === 'keys') {
     exports.key_table();

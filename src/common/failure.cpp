@@ -8,6 +8,11 @@ std::string quoted(const char* before, const std::string& text, const char* afte
   return before + text + after;
 }
 
+std::string title_refused(const failure& f, const char* reason) {
+  return "Title " + std::to_string(f.line) + " " + f.text + " cannot be configured: " + reason +
+         "\n";
+}
+
 }  // namespace
 
 std::string format_message(const failure& f) {
@@ -50,6 +55,49 @@ std::string format_message(const failure& f) {
       return quoted("'", f.text, "' changed while the image was being written\n");
     case failure_kind::out_of_memory:
       return quoted("Not enough memory to copy '", f.text, "'\n");
+    case failure_kind::image_not_found:
+      return quoted("Image file '", f.text, "' was not found\n");
+    case failure_kind::image_empty:
+      return quoted("Image file '", f.text, "' is empty\n");
+    case failure_kind::no_directory_found:
+      return quoted("No title directory found in '", f.text, "'\n");
+    case failure_kind::no_directory_at:
+      return "No title directory at byte " + std::to_string(f.byte) + " of '" + f.text + "'\n";
+    case failure_kind::ipl_rom_not_found:
+      return quoted("IPL ROM image '", f.text, "' was not found\n");
+    case failure_kind::core_not_at_start:
+      return quoted("The image does not begin with the emulator core '", f.text, "'\n");
+    case failure_kind::core_leaves_no_ipl_rom:
+      return quoted("The emulator core '", f.text,
+                    "' leaves no room for an IPL ROM before the directory\n");
+    case failure_kind::ipl_rom_not_before_directory:
+      return quoted("The image does not hold the IPL ROM image '", f.text,
+                    "' just before its directory\n");
+    case failure_kind::ipl_rom_leaves_no_core:
+      return quoted("The IPL ROM image '", f.text,
+                    "' leaves no room for an emulator core before it\n");
+    case failure_kind::title_name_empty:
+      return title_refused(f, "its name is empty");
+    case failure_kind::title_name_line_break:
+      return title_refused(f, "its name holds a line feed or carriage return");
+    case failure_kind::title_name_leading_space:
+      return title_refused(f, "its name begins with whitespace");
+    case failure_kind::title_name_trailing_space:
+      return title_refused(f, "its name ends with whitespace");
+    case failure_kind::title_name_after_nul:
+      return title_refused(f, "its name holds bytes after a NUL");
+    case failure_kind::title_sixth_slot:
+      return title_refused(f, "its sixth key slot is set");
+    case failure_kind::title_no_data:
+      return title_refused(f, "it has no tape data");
+    case failure_kind::image_too_much_tape_data:
+      return quoted("Too much tape image data in '", f.text, "'\n");
+    case failure_kind::folder_exists:
+      return quoted("'", f.text, "' already exists\n");
+    case failure_kind::cannot_create_folder:
+      return quoted("Cannot create the folder '", f.text, "'\n");
+    case failure_kind::cannot_write_folder:
+      return quoted("Cannot write the folder '", f.text, "'\n");
   }
   return {};
 }

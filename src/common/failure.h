@@ -2,6 +2,7 @@
 // these; format_message turns it into the single line the user sees.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,28 @@ enum class failure_kind {
   cannot_write_output,
   changed_while_writing,
   out_of_memory,
+  // Reading an image back
+  image_not_found,
+  image_empty,
+  no_directory_found,
+  no_directory_at,
+  // Unpacking an image into a folder
+  ipl_rom_not_found,
+  core_not_at_start,
+  core_leaves_no_ipl_rom,
+  ipl_rom_not_before_directory,
+  ipl_rom_leaves_no_core,
+  title_name_empty,
+  title_name_line_break,
+  title_name_leading_space,
+  title_name_trailing_space,
+  title_name_after_nul,
+  title_sixth_slot,
+  title_no_data,
+  image_too_much_tape_data,
+  folder_exists,
+  cannot_create_folder,
+  cannot_write_folder,
 };
 
 struct failure {
@@ -33,8 +56,9 @@ struct failure {
       : kind(k), line(at_line), text(std::move(quoted)) {}
 
   failure_kind kind = failure_kind::none;
-  int line = 0;      // the configuration line, for the kinds whose message is numbered
-  std::string text;  // the path or value that the message quotes
+  int line = 0;  // the configuration line, or the title, for the kinds whose message is numbered
+  std::string text;        // the path or value that the message quotes
+  std::uint64_t byte = 0;  // the position in an image, for no_directory_at
 
   explicit operator bool() const { return kind != failure_kind::none; }
 };

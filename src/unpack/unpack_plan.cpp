@@ -1,50 +1,196 @@
-// A stand-in for the unpacker's plan until its branch is merged: splits the
-// front with the given part and names the files, without the refusals.
 #include "unpack/unpack_plan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "config/key_names.h"
+#include "config/line_text.h"
+#include "image/directory_entry.h"
+#include "list/listing.h"
+
 namespace {
 
-bool same_bytes(image_source& image, std::uint64_t at, image_source& given) {
-  std::vector<char> a(given.size()), b(given.size());
-  return image.read(at, a.data(), a.size()) && given.read(0, b.data(), b.size()) && a == b;
+constexpr std::size_t compare_chunk = std::size_t{64} * 1024;
+// A configuration line is read at most 255 bytes at a time: a longer one
+// would go on as a line of its own.
+constexpr std::size_t longest_line = 254;  // and its line feed
+
+const char* const button_keywords[] = {
+    "A:       ", "B:       ", "L:       ", "R:       ", "START:   "};
+
+failure find(image_source& image, const std::uint64_t* at, const std::string& image_name,
+             found_directory& directory) {
+  if (image.size() == 0) return {failure_kind::image_empty, 0, image_name};
+  const find_status status =
+      at != nullptr ? directory_at(image, *at, directory) : find_directory(image, directory);
+  switch (status) {
+    case find_status::found:
+      return {};
+    case find_status::read_error:
+      return {failure_kind::cannot_read, 0, image_name};
+    case find_status::not_found:
+      break;
+  }
+  if (at == nullptr) return {failure_kind::no_directory_found, 0, image_name};
+  failure f{failure_kind::no_directory_at, 0, image_name};
+  f.byte = *at;
+  return f;
+}
+
+enum class compared { same, different, image_unreadable, given_unreadable };
+
+// Whether the image holds the whole of `given` from `offset` on.
+compared compare_span(image_source& image, std::uint64_t offset, image_source& given) {
+  std::vector<std::uint8_t> ours(compare_chunk), theirs(compare_chunk);
+  const std::uint64_t size = given.size();
+  for (std::uint64_t done = 0; done < size;) {
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(compare_chunk, size - done));
+    if (!given.read(done, theirs.data(), count)) return compared::given_unreadable;
+    if (!image.read(offset + done, ours.data(), count)) return compared::image_unreadable;
+    if (std::memcmp(ours.data(), theirs.data(), count) != 0) return compared::different;
+    done += count;
+  }
+  return compared::same;
+}
+
+// The core and the IPL ROM: the front of the image, up to the directory,
+// split where the given part ends or begins.
+failure split_front(image_source& image, given_part which, image_source& given,
+                    const std::string& given_name, const std::string& image_name,
+                    unpack_plan& plan) {
+  const bool core = which == given_part::core;
+  const std::uint64_t front = plan.directory.at;
+  const std::uint64_t size = given.size();
+  if (size == 0) {
+    return {core ? failure_kind::core_not_found : failure_kind::ipl_rom_not_found, 0, given_name};
+  }
+  if (size >= front) {
+    return {core ? failure_kind::core_leaves_no_ipl_rom : failure_kind::ipl_rom_leaves_no_core, 0,
+            given_name};
+  }
+  const std::uint64_t given_at = core ? 0 : front - size;
+  switch (compare_span(image, given_at, given)) {
+    case compared::same:
+      break;
+    case compared::different:
+      return {core ? failure_kind::core_not_at_start : failure_kind::ipl_rom_not_before_directory,
+              0, given_name};
+    case compared::image_unreadable:
+      return {failure_kind::cannot_read, 0, image_name};
+    case compared::given_unreadable:
+      return {failure_kind::cannot_read, 0, given_name};
+  }
+  const std::uint64_t core_size = core ? size : front - size;
+  plan.core = {unpacked_core_name, 0, core_size};
+  plan.ipl_rom = {unpacked_ipl_rom_name, core_size, front - core_size};
+  return {};
+}
+
+// What a TITLE line's value must be for the packer to store these 16 bytes
+// again: the value is cut of whitespace at both ends, a line ends at a line
+// feed, and the name is the value's first 16 bytes, NUL-filled. Empty when
+// no line can give them, with the reason in `refusal`.
+std::string title_value(const std::uint8_t* stored, int title, failure& refusal) {
+  std::size_t length = 0;
+  while (length < name_length && stored[length] != 0) ++length;
+  const std::string name(reinterpret_cast<const char*>(stored), length);
+  const auto refuse = [&](failure_kind kind) {
+    refusal = {kind, title, quote_name(stored)};
+    return std::string();
+  };
+  if (length == 0) return refuse(failure_kind::title_name_empty);
+  for (std::size_t i = length; i < name_length; ++i) {
+    if (stored[i] != 0) return refuse(failure_kind::title_name_after_nul);
+  }
+  // A carriage return could stand inside a line, but hardly survives an
+  // editor or a copy that changes line ends.
+  if (name.find_first_of("\n\r") != std::string::npos) {
+    return refuse(failure_kind::title_name_line_break);
+  }
+  if (is_space(name.front())) return refuse(failure_kind::title_name_leading_space);
+  if (!is_space(name.back())) return name;
+  if (length < name_length) return refuse(failure_kind::title_name_trailing_space);
+  // A 17th byte that is not whitespace keeps the 16th; the packer cuts it.
+  return name + ".";
+}
+
+// The image's name in the first comment: control bytes as \xHH, so that it
+// stays one line, and cut short with "..." so that the line is read as one.
+std::string comment_line(const std::string& image_name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  const std::string before = "# Unpacked from '";
+  std::string text;
+  std::size_t fits = 0;  // how much of the text fits before "...'"
+  for (std::size_t i = 0; i < image_name.size();) {
+    const auto c = static_cast<std::uint8_t>(image_name[i]);
+    if (c < 0x20 || c == 0x7F) {
+      text += std::string("\\x") + hex[c >> 4] + hex[c & 0xF];
+      ++i;
+    } else {
+      // A character whole: its first byte and the UTF-8 continuation bytes after it.
+      do {
+        text += image_name[i++];
+      } while (i < image_name.size() && (static_cast<std::uint8_t>(image_name[i]) & 0xC0) == 0x80);
+    }
+    if (before.size() + text.size() + 4 <= longest_line) fits = text.size();
+  }
+  if (before.size() + text.size() + 1 > longest_line) text = text.substr(0, fits) + "...";
+  return before + text + "'\n";
 }
 
 }  // namespace
 
+std::string unpacked_tape_name(int title) {
+  const int number = title + 1;
+  return std::string("title") + static_cast<char>('0' + number / 10) +
+         static_cast<char>('0' + number % 10) + ".tape";
+}
+
 failure plan_unpack(image_source& image, const std::uint64_t* at, given_part which,
-                    image_source& given, const std::string& image_name, unpack_plan& plan) {
-  const find_status status =
-      at ? directory_at(image, *at, plan.directory) : find_directory(image, plan.directory);
-  if (status != find_status::found) return failure(failure_kind::cannot_read, 0, image_name);
-  const std::uint64_t front = plan.directory.at;
-  const std::uint64_t given_size = given.size();
-  if (given_size == 0 || given_size >= front) return failure(failure_kind::cannot_read, 0, "given");
-  const std::uint64_t given_at = which == given_part::core ? 0 : front - given_size;
-  if (!same_bytes(image, given_at, given)) return failure(failure_kind::cannot_read, 0, "given");
-  const std::uint64_t core_size = which == given_part::core ? given_size : front - given_size;
-  plan.core = {"QUENTARO.BIN", 0, core_size};
-  plan.ipl_rom = {"IPL.ROM", core_size, front - core_size};
-  plan.config = "# Unpacked from " + image_name + "\nCORE: QUENTARO.BIN\nIPLROM: IPL.ROM\n";
-  const int n = plan.directory.title_count;
+                    image_source& given, const std::string& given_name,
+                    const std::string& image_name, unpack_plan& plan) {
+  plan = unpack_plan{};
+  if (failure f = find(image, at, image_name, plan.directory)) return f;
+  const found_directory& directory = plan.directory;
+  if (failure f = split_front(image, which, given, given_name, image_name, plan)) return f;
+  const int n = directory.title_count;
+
+  std::string titles;
   for (int k = 0; k < n; ++k) {
-    const std::uint8_t* entry = plan.directory.entries[k];
-    const std::uint32_t begin = entry_offset(entry);
-    const std::string name =
-        std::string("TITLE") + char('0' + (k + 1) / 10) + char('0' + (k + 1) % 10) + ".TAP";
-    plan.tapes[k] = {name, front + begin, entry_offset(plan.directory.entries[k + 1]) - begin};
-    std::size_t length = 0;
-    while (length < name_length && entry[length] != 0) ++length;
-    std::string title(reinterpret_cast<const char*>(entry), length);
-    if (length == name_length && std::strchr(" \t\v\f\r\n", title.back())) title += '.';
-    plan.config += "TITLE: " + title + "\nTAPEIMG: " + name + "\n";
-    static const char* const buttons[] = {"A", "B", "L", "R", "START"};
+    const std::uint8_t* entry = directory.entries[k];
+    failure refusal;
+    const std::string value = title_value(entry, k + 1, refusal);
+    if (refusal) return refusal;
+    if (!entry_key_slot(entry, slot_spare).unassigned()) {
+      return {failure_kind::title_sixth_slot, k + 1, quote_name(entry)};
+    }
+    const std::uint32_t offset = entry_offset(entry);
+    const std::uint32_t next = entry_offset(directory.entries[k + 1]);
+    if (next <= offset) return {failure_kind::title_no_data, k + 1, quote_name(entry)};
+    plan.tapes[k] = {unpacked_tape_name(k), directory.at + offset, next - offset};
+
+    titles += "\n";
+    if (value.size() > name_length) {
+      titles +=
+          "# The name ends in whitespace: the \".\" after its 16 bytes keeps it, and is cut\n";
+    }
+    titles += "TITLE:   " + value + "\nTAPEIMG: " + plan.tapes[k].name + "\n";
     for (int slot = 0; slot < slot_spare; ++slot) {
-      const key_name* key = slot_key(entry_key_slot(entry, slot));
-      if (key != nullptr) plan.config += std::string(buttons[slot]) + ": " + key->name + "\n";
+      // A found directory holds named keys only.
+      if (const key_name* key = slot_key(entry_key_slot(entry, slot))) {
+        titles += std::string(button_keywords[slot]) + key->name + "\n";
+      }
     }
   }
+  const std::uint32_t tape_data =
+      entry_offset(directory.entries[n]) - entry_offset(directory.entries[0]);
+  if (tape_data > static_cast<std::uint32_t>(INT32_MAX)) {
+    return {failure_kind::image_too_much_tape_data, 0, image_name};
+  }
+
+  plan.config = comment_line(image_name) + "CORE:    " + plan.core.name +
+                "\nIPLROM:  " + plan.ipl_rom.name + "\n" + titles;
   return {};
 }

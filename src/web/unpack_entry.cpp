@@ -19,16 +19,21 @@ void report_file(int role, int title, const unpacked_file& file) {
 
 }  // namespace
 
-// quentaro-unpack run on the host's file `image_id`, called `name`, with the
-// host's file `given_id` as the core (`which` 0) or the IPL ROM (`which` 1).
-// Returns 0 when the plan was reported, -1 after a refusal's message.
+// quentaro-unpack run on the host's file `image_id` with the host's file
+// `given_id` as the core (`which` 0) or the IPL ROM (`which` 1); `names`
+// holds the image's name and then the given file's, as messages call them,
+// the first `image_name_length` bytes the image's. Returns 0 when the plan
+// was reported, -1 after a refusal's message.
 QUENTARO_EXPORT(unpack_listed)
-int unpack_listed(int image_id, int given_id, int which, const char* name, std::size_t length) {
+int unpack_listed(int image_id, int given_id, int which, const char* names,
+                  std::size_t image_name_length, std::size_t given_name_length) {
   host_image image(image_id);
   host_image given(given_id);
+  const std::string image_name(names, image_name_length);
+  const std::string given_name(names + image_name_length, given_name_length);
   const auto plan = std::make_unique<unpack_plan>();
   const failure f = plan_unpack(image, nullptr, which == 0 ? given_part::core : given_part::ipl_rom,
-                                given, std::string(name, length), *plan);
+                                given, given_name, image_name, *plan);
   const std::string message = format_message(f);
   host_outcome(static_cast<int>(f.kind), f.line, f.text.data(), f.text.size(), message.data(),
                message.size());

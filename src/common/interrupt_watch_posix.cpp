@@ -1,0 +1,18 @@
+// On POSIX systems a held interrupt is a blocked signal, pending until the
+// release delivers it: the signals that interrupt_cleanup handles.
+#include <signal.h>
+
+#include <initializer_list>
+
+#include "common/interrupt_watch.h"
+
+void watch_interrupts() {}
+
+bool interrupt_pending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    if (sigismember(&pending, s) == 1) return true;
+  }
+  return false;
+}

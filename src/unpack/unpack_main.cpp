@@ -1,0 +1,136 @@
+// quentaro-unpack: makes a folder from a packed image, with the user's own
+// core or IPL ROM to split the front, that quentaro-pack packs into the
+// same image again. Silent on success; one message and -1 otherwise.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "common/version.h"
+#include "list/file_image.h"
+#include "unpack/unpack_folder.h"
+#include "unpack/unpack_plan.h"
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n";
+constexpr char help[] =
+    "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n"
+    "Makes the new folder DIR from a cartridge image packed by quentaro-pack:\n"
+    "QUENTARO.CFG, the emulator core, the IPL ROM and one tape per title, such\n"
+    "that quentaro-pack run in DIR packs the same image again.\n"
+    "\n"
+    "  --core FILE     the emulator core the image begins with; the rest of the\n"
+    "                  part before the directory is the IPL ROM\n"
+    "  --ipl-rom FILE  the IPL ROM that ends the part before the directory; the\n"
+    "                  rest is the emulator core\n"
+    "  --at BYTES      the directory begins at this byte of the image, instead of\n"
+    "                  where the search finds it\n"
+    "  -h, --help      this text\n"
+    "  --version       the version of quentaro-unpack\n";
+
+int fail(const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return -1;
+}
+
+bool parse_position(const std::string& text, std::uint64_t& position) {
+  if (text.empty() || text.size() > 19) return false;  // 19 digits always fit
+  position = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    position = position * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
+
+struct arguments {
+  bool have_given = false;
+  given_part which = given_part::core;
+  std::string given;
+  bool have_position = false;
+  std::uint64_t position = 0;
+  std::string paths[2];  // IMAGE and DIR
+  int path_count = 0;
+};
+
+enum class asked { unpack, help, version, usage };
+
+// Usage for anything but one of the two options, at most one --at, and
+// exactly an image and a folder.
+asked parse_arguments(int argc, char** argv, arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "-h" || arg == "--help") return asked::help;
+    if (arg == "--version") return asked::version;
+    if (arg == "--core" || arg == "--ipl-rom") {
+      if (args.have_given || !has_value) return asked::usage;
+      args.have_given = true;
+      args.which = arg == "--core" ? given_part::core : given_part::ipl_rom;
+      args.given = argv[++i];
+    } else if (arg == "--at") {
+      if (args.have_position || !has_value || !parse_position(argv[i + 1], args.position)) {
+        return asked::usage;
+      }
+      args.have_position = true;
+      ++i;
+    } else if ((arg.size() > 1 && arg[0] == '-') || args.path_count == 2) {
+      return asked::usage;  // an unknown option, or a third path
+    } else {
+      args.paths[args.path_count++] = arg;
+    }
+  }
+  return args.have_given && args.path_count == 2 ? asked::unpack : asked::usage;
+}
+
+failure unpack(const arguments& args) {
+  const std::string& image_name = args.paths[0];
+  file_image image;
+  if (!image.open(image_name.c_str())) return {failure_kind::image_not_found, 0, image_name};
+  file_image given;
+  if (!given.open(args.given.c_str())) {
+    return {args.which == given_part::core ? failure_kind::core_not_found
+                                           : failure_kind::ipl_rom_not_found,
+            0, args.given};
+  }
+  // Sixteen 32-byte entries and the spans: kept off the stack with the rest.
+  const auto plan = std::make_unique<unpack_plan>();
+  if (failure f = plan_unpack(image, args.have_position ? &args.position : nullptr, args.which,
+                              given, args.given, image_name, *plan)) {
+    return f;
+  }
+  return write_unpacked_folder(image, image_name, *plan, args.paths[1]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The messages are the same bytes on every system: no CR before a line
+  // feed. Arguments are UTF-8, the code page the manifest asks for.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  arguments args;
+  switch (parse_arguments(argc, argv, args)) {
+    case asked::unpack:
+      break;
+    case asked::help:
+      std::fputs(help, stdout);
+      return 0;
+    case asked::version:
+      std::printf("quentaro-unpack %s\n", quentaro_version);
+      return 0;
+    case asked::usage:
+      return fail(usage);
+  }
+  const failure f = unpack(args);
+  return f ? fail(format_message(f)) : 0;
+}
