@@ -6,12 +6,10 @@
 // The splitting and its checks are the unpacker's C++; this script only
 // hands the files over and turns the spans it reports into slices.
 const quentaro_edit = (page) => {
-  const { el, run, config_name } = page;
-  const taken = new WeakSet();  // the Files that are slices of an image
+  const { el, run, facts, config_name } = page;
+  const taken = new WeakSet();  // the Blobs that are slices of an image
   let image = null;  // the listed image
   let zip_run = 0;  // the current zip's number: a newer build drops an older zip
-
-  const base_name = (path) => path.slice(path.lastIndexOf('/') + 1);
 
   // ---- The dialog that asks for the core or the IPL ROM --------------------
 
@@ -72,7 +70,8 @@ const quentaro_edit = (page) => {
     const listed = image;
     alert.hidden = true;
     status.textContent = 'Splitting the image…';
-    const job = { type: 'unpack', which,
+    const given_role = which === 'core' ? facts.role.core : facts.role.ipl_rom;
+    const job = { type: 'unpack', which: given_role,
                   files: [{ key: listed.name, blob: listed }, { key: given.name, blob: given }] };
     const result = await run('edit', job);
     if (request !== asked || result.stopped) return;
@@ -80,14 +79,13 @@ const quentaro_edit = (page) => {
     input.value = '';
     const refusal = result.failed !== undefined
       ? `The page could not finish this run: ${result.failed}. Nothing was kept; you can run it again.`
-      : result.kind !== 0 ? result.message.replace(/\n$/, '') : '';
+      : result.kind !== facts.failure.none ? result.message.replace(/\n$/, '') : '';
     if (refusal) {
       alert.textContent = refusal;
       alert.hidden = false;
       return;
     }
     dialog.close();
-    const given_role = which === 'core' ? 0 : 1;
     const entries = [{ path: config_name, file: new Blob([result.unpacked.config], { type: 'text/plain' }),
                        fromImage: false }];
     for (const f of result.unpacked.files) {
@@ -95,8 +93,7 @@ const quentaro_edit = (page) => {
         entries.push({ path: f.name, file: given, fromImage: false });
         continue;
       }
-      const file = new File([listed.slice(f.offset, f.offset + f.size)], base_name(f.name),
-        { lastModified: listed.lastModified });
+      const file = listed.slice(f.offset, f.offset + f.size);
       taken.add(file);
       entries.push({ path: f.name, file, fromImage: true });
     }
@@ -115,9 +112,9 @@ const quentaro_edit = (page) => {
   const zip_link = el('a', { id: 'download-files', download: 'QUENTARO-files.zip', href: '#', hidden: true },
     'Download the files taken from the image (.zip)');
   const zip_note = el('p', { id: 'files-note', className: 'note', hidden: true });
-  const downloads = document.getElementById('downloads');
-  downloads.append(' ', zip_link);
-  downloads.after(zip_note);
+  const links = document.querySelector('#downloads .downloads');
+  links.append(' ', zip_link);
+  links.after(zip_note);
   let zip_url = null;
 
   function drop_zip() {

@@ -3,15 +3,30 @@
 // worker for each job and ends it after, so every run starts from nothing and
 // its memory goes back when it is done.
 //
-// Files are the page's Blobs and Files, read synchronously a slice at a time
-// straight into the module's memory, so that no file is ever held whole
-// outside the packer's own buffer. The image leaves the module write by write
-// into Blobs.
+// Files are the page's Blobs and Files. Where all of them together are small
+// enough to hold, they are read at once, concurrently, before the run; larger
+// ones are read synchronously a slice at a time straight into the module's
+// memory, so that no file is ever held whole outside the packer's own buffer.
+// The image leaves the module write by write, in pieces of a size every
+// browser can hold as a Blob.
 
 const slice_size = 4 << 20;
+const piece_size = 64 << 20;
+const held_at_most = 256 << 20;
 const progress_interval_ms = 100;
 
-function run_job(module, job) {
+// Each file's bytes, or null for one that cannot be read; none at all when
+// together they are more than the worker should hold.
+async function read_ahead(job) {
+  if (job.type !== 'pack') return null;  // the lister reads only the parts it looks at
+  const files = job.files;
+  const total = files.reduce((sum, f) => sum + f.blob.size, 0);
+  if (total > held_at_most) return null;
+  return Promise.all(files.map((f) => f.blob.arrayBuffer().then((bytes) => new Uint8Array(bytes),
+                                                                () => null)));
+}
+
+function run_job(module, job, held) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const strict_decoder = new TextDecoder('utf-8', { fatal: true });
@@ -25,7 +40,7 @@ function run_job(module, job) {
 
   const result = {
     kind: 0, line: 0, text: '', message: '', listed: false, listing: '',
-    layout: null, titles: [], sources: [], image: null,
+    layout: null, titles: [], sources: [], image: null, refused: null,
   };
   let instance = null;
   let image_parts = null;
@@ -61,6 +76,12 @@ function run_job(module, job) {
     },
     size: (id) => job.files[id].blob.size,
     read(id, offset, ptr, count) {
+      if (held) {
+        const bytes = held[id];
+        if (!bytes || offset + count > bytes.length) return false;
+        memory().set(bytes.subarray(offset, offset + count), ptr);
+        return true;
+      }
       const blob = job.files[id].blob;
       try {
         for (let done = 0; done < count;) {
@@ -79,7 +100,10 @@ function run_job(module, job) {
     output_begin() { image_parts = []; },
     output_write(ptr, size) {
       try {
-        image_parts.push(new Blob([new Uint8Array(instance.exports.memory.buffer, ptr, size)]));
+        for (let done = 0; done < size; done += piece_size) {
+          const n = Math.min(piece_size, size - done);
+          image_parts.push(new Blob([new Uint8Array(instance.exports.memory.buffer, ptr + done, n)]));
+        }
         return true;
       } catch (error) {
         return false;
@@ -118,6 +142,7 @@ function run_job(module, job) {
     source(role, title, key_ptr, key_length, size) {
       result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
     },
+    refused(subject, title, tape) { result.refused = { subject, title, tape }; },
     unpacked_file(role, title, name_ptr, name_length, offset, size) {
       (result.unpacked ||= { files: [], config: null }).files.push(
         { role, title, name: text_at(name_ptr, name_length), offset, size });
@@ -126,10 +151,10 @@ function run_job(module, job) {
       // Bytes, not text: a stored name need not be UTF-8.
       result.unpacked.config = bytes_at(ptr, length);
     },
-    key(name_ptr, name_length, row, mask) {
-      (result.keys ||= []).push({ name: text_at(name_ptr, name_length), row, mask });
-    },
   };
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === 'host' && !(name in host)) host[name] = () => 0;  // what only the page's own instance uses
+  }
 
   instance = new WebAssembly.Instance(module, { host });
   instance.exports._initialize();
@@ -149,19 +174,18 @@ function run_job(module, job) {
     const ptr = exports.allocate(Math.max(image_name.length + given_name.length, 1));
     memory().set(image_name, ptr);
     memory().set(given_name, ptr + image_name.length);
-    exports.unpack_listed(0, 1, job.which === 'core' ? 0 : 1, ptr, image_name.length,
+    exports.unpack_listed(0, 1, job.which, ptr, image_name.length,
                           given_name.length);
     exports.release(ptr);
-  } else if (job.type === 'keys') {
-    exports.key_table();
   }
   return result;
 }
 
-onmessage = (event) => {
+onmessage = async (event) => {
   const { module, job } = event.data;
   try {
-    postMessage({ type: 'done', result: run_job(module, job) });
+    const held = await read_ahead(job);
+    postMessage({ type: 'done', result: run_job(module, job, held) });
   } catch (error) {
     // A trap: the module ran out of memory for its own tables, or the
     // browser refused it memory.

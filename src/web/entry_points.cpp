@@ -17,8 +17,6 @@
 #include "web/host.h"
 #include "web/host_image.h"
 
-#define QUENTARO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
-
 namespace {
 
 void report_outcome(const failure& f) {
@@ -37,46 +35,11 @@ std::size_t stored_name_length(const char* name) {
   return length;
 }
 
-void report_source(int role, int title, const char* path, std::uint64_t size) {
-  std::string key;
-  folder_key(path, key);  // the run found the file, so the path names one
-  host_source(role, title, key.data(), key.size(), static_cast<double>(size));
-}
-
-// What a packed configuration holds, for the page's form and its picture
-// of the image.
-void report_packed(const run_context& context) {
-  const title_catalogue& catalogue = context.catalogue;
-  const int n = catalogue.title_count();
-  const double directory_size = static_cast<double>((n + 1) * entry_size);
-  const double directory_at = static_cast<double>(context.core_size + context.ipl_rom_size);
-  host_layout(static_cast<double>(context.core_size), static_cast<double>(context.ipl_rom_size),
-              directory_at, directory_size,
-              directory_at + directory_size + static_cast<double>(context.tape_total));
-  report_source(0, -1, context.core_path, context.core_size);
-  report_source(1, -1, context.ipl_rom_path, context.ipl_rom_size);
-  for (int k = 0; k < n; ++k) {
-    const title_record& title = catalogue.records[k];
-    std::uint64_t bytes = 0;
-    for (int i = 0; i < title.tape_count; ++i) {
-      report_source(2, k, title.tape_paths[i], title.tape_sizes[i]);
-      bytes += title.tape_sizes[i];
-    }
-    host_title(k, title.name, stored_name_length(title.name),
-               directory_offset(n, title.data_offset), static_cast<double>(bytes));
-    for (int slot = 0; slot < slot_spare; ++slot) {
-      if (title.key_mask[slot] != 0) {
-        report_key(k, slot, key_at(title.key_row[slot], title.key_mask[slot]));
-      }
-    }
-  }
-}
-
-void report_listed(const found_directory& directory, std::uint64_t image_size) {
-  const int n = directory.title_count;
-  host_layout(-1, -1, static_cast<double>(directory.at), static_cast<double>((n + 1) * entry_size),
-              static_cast<double>(image_size));
-  for (int k = 0; k < n; ++k) {
+// The titles as their directory entries hold them: the one way the page
+// learns of titles, whether the entries were read from an image or encoded
+// from a configuration.
+void report_entries(const found_directory& directory) {
+  for (int k = 0; k < directory.title_count; ++k) {
     const std::uint8_t* entry = directory.entries[k];
     const std::uint32_t at = entry_offset(entry);
     const char* name = reinterpret_cast<const char*>(entry);
@@ -85,6 +48,102 @@ void report_listed(const found_directory& directory, std::uint64_t image_size) {
       report_key(k, slot, slot_key(entry_key_slot(entry, slot)));
     }
   }
+}
+
+// The entries the image of this context holds, or would hold.
+found_directory encoded_directory(const run_context& context) {
+  found_directory directory;
+  const int n = context.catalogue.title_count();
+  directory.at = context.core_size + context.ipl_rom_size;
+  directory.title_count = n;
+  for (int k = 0; k < n; ++k) encode_entry(context.catalogue.records[k], n, directory.entries[k]);
+  encode_end_entry(n, context.tape_total, directory.entries[n]);
+  return directory;
+}
+
+void report_layout(double core_size, double ipl_rom_size, const found_directory& directory,
+                   std::uint64_t image_size) {
+  host_layout(core_size, ipl_rom_size, static_cast<double>(directory.at),
+              static_cast<double>((directory.title_count + 1) * entry_size),
+              static_cast<double>(image_size));
+}
+
+// A file the configuration named, with its size in the folder now: 0 for
+// one that is missing, or that the run stopped at.
+void report_source(host_role role, int title, const char* path, folder_disk& files) {
+  std::string key;
+  if (!folder_key(path, key)) key = path;
+  host_source(role, title, key.data(), key.size(), static_cast<double>(files.file_size(path)));
+}
+
+void report_sources(const run_context& context, folder_disk& files) {
+  report_source(role_core, -1, context.core_path, files);
+  if (context.ipl_rom_path[0] != '\0') report_source(role_ipl_rom, -1, context.ipl_rom_path, files);
+  const title_catalogue& catalogue = context.catalogue;
+  for (int k = 0; k < catalogue.title_count(); ++k) {
+    const title_record& title = catalogue.records[k];
+    for (int i = 0; i < title.tape_count; ++i)
+      report_source(role_tape, k, title.tape_paths[i], files);
+  }
+}
+
+// What a refusal is about, where the run's state tells: the page marks it.
+// The reader keeps a refused tape's path with no size as the current title's
+// last tape.
+void report_refused(const failure& f, const run_context& context) {
+  const title_catalogue& catalogue = context.catalogue;
+  const int k = catalogue.current;
+  const title_record* title = k >= 0 ? &catalogue.records[k] : nullptr;
+  switch (f.kind) {
+    case failure_kind::no_title:
+    case failure_kind::too_many_titles:
+      host_refused(subject_titles, -1, -1);
+      return;
+    case failure_kind::core_not_found:
+      host_refused(subject_core, -1, -1);
+      return;
+    case failure_kind::no_ipl_rom:
+      host_refused(subject_ipl_rom, -1, -1);
+      return;
+    case failure_kind::no_tape_image:
+    case failure_kind::too_many_tapes:
+      if (title != nullptr) host_refused(subject_tapes, k, -1);
+      return;
+    case failure_kind::cannot_find:
+    case failure_kind::too_much_tape_data:
+      if (title != nullptr && title->tape_count > 0 &&
+          title->tape_sizes[title->tape_count - 1] == 0) {
+        host_refused(subject_tape, k, title->tape_count - 1);
+      } else if (f.text == context.ipl_rom_path) {
+        host_refused(subject_ipl_rom, -1, -1);
+      } else if (f.text == context.core_path) {
+        host_refused(subject_core, -1, -1);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// What a packed configuration holds, for the page's form and its picture of
+// the image; after a refusal, what it named up to the refused line.
+void report_packed(const failure& f, const run_context& context, folder_disk& files) {
+  const found_directory directory = encoded_directory(context);
+  if (!f) {
+    const std::uint64_t image_size = directory.at + (directory.title_count + 1) * entry_size +
+                                     static_cast<std::uint64_t>(context.tape_total);
+    report_layout(static_cast<double>(context.core_size), static_cast<double>(context.ipl_rom_size),
+                  directory, image_size);
+  } else {
+    report_refused(f, context);
+  }
+  report_entries(directory);
+  report_sources(context, files);
+}
+
+void report_listed(const found_directory& directory, std::uint64_t image_size) {
+  report_layout(-1, -1, directory, image_size);
+  report_entries(directory);
 }
 
 }  // namespace
@@ -106,9 +165,8 @@ QUENTARO_EXPORT(pack_folder) int pack_folder() {
   const auto context = std::make_unique<run_context>();  // about 70 KiB: kept off the stack
   const failure f = pack(default_config_path, files, *context);
   report_outcome(f);
-  if (f) return -1;
-  report_packed(*context);
-  return 0;
+  report_packed(f, *context, files);
+  return f ? -1 : 0;
 }
 
 // quentaro-list run on the host's file of this name, the name being how the

@@ -6,6 +6,13 @@
 #include <cstddef>
 
 #define QUENTARO_HOST(name) __attribute__((import_module("host"), import_name(#name)))
+#define QUENTARO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+// The roles of the files a configuration names.
+enum host_role { role_core, role_ipl_rom, role_tape };
+
+// What a refusal is about: the page marks that part of its form.
+enum host_subject { subject_core, subject_ipl_rom, subject_titles, subject_tapes, subject_tape };
 
 extern "C" {
 
@@ -41,17 +48,26 @@ void host_title(int index, const char* name, std::size_t name_length, double at,
 // A button of a title and the name of its key.
 QUENTARO_HOST(button)
 void host_button(int title, int slot, const char* key, std::size_t key_length);
-// A file a packed configuration named: role 0 the core, 1 the IPL ROM, 2 a
-// tape of `title`; `key` is the folder's name for it.
+// A file a packed configuration named, in a host_role, a tape with its
+// `title`; `key` is the folder's name for it and `size` its size there (0
+// when it is missing or refused).
 QUENTARO_HOST(source)
 void host_source(int role, int title, const char* key, std::size_t key_length, double size);
-// A file that unpacking makes: role 0 the core, 1 the IPL ROM, 2 the tape of
-// `title`; its name in the configuration and its span of the image.
+// A file that unpacking makes, in a host_role, a tape with its `title`: its
+// name in the configuration and its span of the image.
 QUENTARO_HOST(unpacked_file)
 void host_unpacked_file(int role, int title, const char* name, std::size_t name_length,
                         double offset, double size);
 // The configuration that unpacking writes.
 QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::size_t length);
+// What the run's refusal is about: a host_subject, with its title and tape
+// where it has them (-1 where not).
+QUENTARO_HOST(refused) void host_refused(int subject, int title, int tape);
+// A named number the page takes from the module rather than repeating it:
+// `group` and `name` as the page looks it up.
+QUENTARO_HOST(constant)
+void host_constant(const char* group, std::size_t group_length, const char* name,
+                   std::size_t name_length, int value);
 // One key of the computer's keyboard, in the key name table's order.
 QUENTARO_HOST(key) void host_key(const char* name, std::size_t length, int row, int mask);
 }

@@ -18,17 +18,18 @@ after(async () => { await session?.browser.close(); });
 const pattern = (length, seed) => Buffer.from(Array.from({ length }, (_, i) => (i * seed + (i >> 3)) & 0xff));
 
 // Three titles: one of two tapes, one of 16 bytes ending in a space (its
-// line gives one byte more, which the packer cuts), buttons in all.
+// line gives one byte more, which the packer cuts), buttons in all. The core
+// and the ROM have names of their own, not the unpacked folder's.
 const inputs = {
-  'core.bin': pattern(1000, 7),
-  'ipl.rom': pattern(300, 13),
+  'emu.bin': pattern(1000, 7),
+  'boot.rom': pattern(300, 13),
   'a1.tape': pattern(120, 3),
   'a2.tape': pattern(80, 5),
   'b.tape': pattern(64, 11),
   'c.tape': pattern(33, 17),
-  'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\n' +
+  'QUENTARO.CFG': 'CORE: emu.bin\nIPLROM: boot.rom\n' +
     'TITLE: Star Runner\nTAPEIMG: a1.tape\nA: SPACE\nTAPEIMG: a2.tape\nSTART: CR\n' +
-    'TITLE: Ends without\nTAPEIMG: b.tape\nB: z\nL: F1\n' +
+    'TITLE: Ends with space !\nTAPEIMG: b.tape\nB: z\nL: F1\n' +
     'TITLE: Third\nTAPEIMG: c.tape\nR: :\n',
 };
 
@@ -79,8 +80,8 @@ function changed(config) {
 }
 
 const cases = [
-  { which: 'Emulator core', given: 'core.bin', option: '--core' },
-  { which: 'IPL ROM', given: 'ipl.rom', option: '--ipl-rom' },
+  { which: 'Emulator core', given: 'emu.bin', option: '--core', keyword: 'CORE' },
+  { which: 'IPL ROM', given: 'boot.rom', option: '--ipl-rom', keyword: 'IPLROM' },
 ];
 
 describe('an image edited in the form', () => {
@@ -98,7 +99,7 @@ describe('an image edited in the form', () => {
       assert.equal(await first.getByLabel('START', { exact: true }).inputValue(), 'CR');
       assert.equal(await first.getByRole('listitem').count(), 1);
       const second = page.getByRole('group', { name: 'Title 2', exact: true });
-      assert.equal(await second.getByLabel('Name', { exact: true }).inputValue(), 'Ends without');
+      assert.equal(await second.getByLabel('Name', { exact: true }).inputValue(), 'Ends with space ');
       assert.deepEqual(await build(), original, 'built with nothing changed');
 
       // The .zip holds the configuration and what came from the image; the
@@ -106,8 +107,9 @@ describe('an image edited in the form', () => {
       const files = join(root, 'from-zip');
       unzip_into(await download(page, 'Download the files taken from the image (.zip)'), files);
       const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
-      const given_name = config.match(new RegExp(`^${c.given === 'core.bin' ? 'CORE' : 'IPLROM'}: (.*)$`, 'm'));
-      copyFileSync(join(dir, c.given), join(files, given_name ? given_name[1] : 'QUENTARO.BIN'));
+      const [, given_name] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
+      await page.getByText(`names your "${c.given}" as "${given_name}"`).waitFor();
+      copyFileSync(join(dir, c.given), join(files, given_name));
       assert.equal(pack_in(files).status, 0);
       assert.deepEqual(read(join(files, 'QUENTARO.GBA')), original, "packed from the .zip's files");
 
@@ -115,10 +117,9 @@ describe('an image edited in the form', () => {
       await first.getByLabel('Name', { exact: true }).fill('Renamed');
       await first.getByLabel('A', { exact: true }).selectOption('X');
       const edited = await build();
-      const unpacked = join(root, 'unpacked');
-      const native = unpack_in(root, c.option, join(dir, c.given), image, unpacked);
-      const folder = native ? unpacked : files;
-      if (native) assert.equal(native.status, 0, String(native.stderr));
+      const folder = join(root, 'unpacked');
+      const native = unpack_in(dir, c.option, c.given, 'QUENTARO.GBA', folder);
+      assert.equal(native.status, 0, String(native.stderr));
       const cfg = join(folder, 'QUENTARO.CFG');
       writeFileSync(cfg, changed(readFileSync(cfg, 'latin1')), 'latin1');
       assert.equal(pack_in(folder).status, 0);
@@ -129,14 +130,12 @@ describe('an image edited in the form', () => {
 
   test('a core that is not the beginning of the image is refused as quentaro-unpack refuses it', async (t) => {
     const { root, dir, image } = cartridge(t);
-    await edit(image, 'Emulator core', join(dir, 'ipl.rom'));
+    await edit(image, 'Emulator core', join(dir, 'boot.rom'));
     const refusal = dialog().getByRole('alert');
     await refusal.waitFor();
-    const native = unpack_in(root, '--core', join(dir, 'ipl.rom'), image, join(root, 'refused'));
-    if (native) {
-      assert.equal(native.status, 255);
-      assert.equal(await refusal.textContent(), shown(native.stderr));
-    }
+    const native = unpack_in(dir, '--core', 'boot.rom', 'QUENTARO.GBA', join(root, 'refused'));
+    assert.equal(native.status, 255);
+    assert.equal(await refusal.textContent(), shown(native.stderr));
     await dialog().getByRole('button', { name: 'Cancel' }).click();
     await dialog().waitFor({ state: 'hidden' });
   });

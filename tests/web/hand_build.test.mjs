@@ -62,7 +62,7 @@ describe('building by hand', () => {
     assert.deepEqual(listed.map((text) => text.split('Move')[0]), ['a.tape, 210 bytes', 'b.tape, 140 bytes']);
     await field(first, 'A').selectOption('SPACE');
     await first.getByRole('button', { name: 'Key picker for B' }).click();
-    await first.getByRole('group', { name: 'Row 8' }).getByRole('button', { name: 'SHIFT' }).click();
+    await first.getByRole('group', { name: 'BREAK to SHIFT' }).getByRole('button', { name: 'SHIFT' }).click();
     assert.equal(await field(first, 'B').inputValue(), 'SHIFT');
 
     // A name past 16 bytes of UTF-8, cut inside its "é".
@@ -84,20 +84,21 @@ describe('building by hand', () => {
   });
 
   // Each case sets up the form; `cfg` is the configuration it stands for,
-  // which quentaro-pack is run on for the message.
+  // which quentaro-pack is run on for the message. Where the command line
+  // gives a line number, the page names the control (`label`) instead.
   const refusals = [
-    { name: 'no title', control: ['Add title', 'button'], cfg: 'CORE: core.bin\nIPLROM: ipl.rom\n',
+    { name: 'no title', control: ['Add title', 'button'], label: 'Titles', cfg: 'CORE: core.bin\nIPLROM: ipl.rom\n',
       form: async () => {} },
-    { name: 'a title without tapes', control: ['Tape images', 'Title 1'],
+    { name: 'a title without tapes', control: ['Tape images', 'Title 1'], label: 'Title 1, Tape images',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTITLE: U\nTAPEIMG: a.tape\n',
       form: async (page, dir) => {
         await add_title(page, 1, 'T', []);
         await add_title(page, 2, 'U', [join(dir, 'a.tape')]);
       } },
-    { name: 'an empty name', control: ['Name', 'Title 1'],
+    { name: 'an empty name', control: ['Name', 'Title 1'], label: 'Title 1, Name',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: \nTAPEIMG: a.tape\n',
       form: async (page, dir) => { await add_title(page, 1, '', [join(dir, 'a.tape')]); } },
-    { name: 'an empty tape', control: ['empty.tape', 'Title 1'],
+    { name: 'an empty tape', control: ['empty.tape', 'Title 1'], label: 'Title 1, tape 2 (empty.tape)',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\nTAPEIMG: empty.tape\n',
       form: async (page, dir) => {
         await add_title(page, 1, 'T', [join(dir, 'a.tape'), join(dir, 'empty.tape')]);
@@ -135,6 +136,8 @@ describe('building by hand', () => {
         const native = pack_in(dir);
         assert.equal(native.status, 255, refusal.name);
         expected = shown(native.stderr);
+        if (refusal.label) expected = expected.replace(/^\d+: /, `${refusal.label}: `);
+        else assert.doesNotMatch(expected, /^\d+: /, refusal.name);
       }
       if (refusal.core !== false) await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
       if (refusal.rom !== false) await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
@@ -153,16 +156,33 @@ describe('building by hand', () => {
     await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).waitFor();
   });
 
-  test('two different files of one name are said', async (t) => {
+  test('every picked file goes in, whatever its name, and the page says what to save it as', async (t) => {
     const { page } = session;
     await load(page);
     const dir = temp_dir(t);
-    write_files(dir, { ...inputs, 'one/x.tape': 'first', 'two/x.tape': 'second one' });
+    write_files(dir, { ...inputs, 'one/x.tape': 'first', 'two/x.tape': 'second one',
+                       'three/QUENTARO.CFG': 'a tape named as the configuration', 'four/X.TAPE': 'fourth' });
     await pick_inputs(page, dir);
-    await add_title(page, 1, 'T', [join(dir, 'one/x.tape'), join(dir, 'two/x.tape')]);
+    await add_title(page, 1, 'T', ['one/x.tape', 'two/x.tape', 'three/QUENTARO.CFG', 'four/X.TAPE']
+      .map((name) => join(dir, name)));
     await build(page);
-    await page.getByText('Two picked files share the name "x.tape"').waitFor();
     const image = await download(page, 'Download QUENTARO.GBA');
-    assert.equal(image.subarray(-'first'.length * 2).toString(), 'firstfirst');
+    const config = await download(page, 'Download QUENTARO.CFG');
+    const saves = await page.getByRole('list', { name: 'Names to save files under' }).getByRole('listitem')
+      .allTextContents();
+    assert.deepEqual(saves, [
+      'Save the file picked as Title 1, tape 2 (x.tape, 10 bytes) as "x (2).tape".',
+      'Save the file picked as Title 1, tape 3 (QUENTARO.CFG, 33 bytes) as "QUENTARO (2).CFG".',
+      'Save the file picked as Title 1, tape 4 (X.TAPE, 6 bytes) as "X (3).TAPE".',
+    ]);
+
+    // A folder saved as the page says packs the very same image.
+    const saved = temp_dir(t);
+    write_files(saved, { 'core.bin': inputs['core.bin'], 'ipl.rom': inputs['ipl.rom'], 'x.tape': 'first',
+                         'x (2).tape': 'second one', 'QUENTARO (2).CFG': 'a tape named as the configuration',
+                         'X (3).TAPE': 'fourth', 'QUENTARO.CFG': config });
+    const native = pack_in(saved);
+    assert.equal(native.status, 0, String(native.stderr));
+    assert.deepEqual(image, read(join(saved, 'QUENTARO.GBA')));
   });
 });

@@ -75,9 +75,20 @@ describe('the page', () => {
       const picker = title.getByRole('button', { name: 'Key picker for A' });
       await picker.focus();
       await page.keyboard.press('Enter');
-      const keys = title.getByRole('group', { name: 'Keys for A' });
+      const keys = title.getByRole('group', { name: 'Key for A of Title 1' });
       assert.equal(await keys.getByRole('button').count(), 65);  // none and the 64 keys
-      await keys.getByRole('button', { name: 'SPACE' }).focus();
+      const on_key = () => page.evaluate(() => document.activeElement.textContent);
+      assert.equal(await on_key(), 'none');
+      // One stop for Tab; the arrow keys move by key and by row.
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await on_key(), 'KANA');
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await on_key(), 'GRAPH');
+      for (let n = 0; n < 6; ++n) await page.keyboard.press('ArrowDown');
+      assert.equal(await on_key(), '+');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await on_key(), 'SPACE');
       await page.keyboard.press('Enter');
       const select = title.getByLabel('A', { exact: true });
       assert.equal(await select.inputValue(), 'SPACE');
@@ -86,6 +97,11 @@ describe('the page', () => {
 
       await picker.focus();
       await page.keyboard.press('Enter');
+      assert.equal(await on_key(), 'SPACE');
+      await page.keyboard.press('Tab');
+      assert.equal(await on_key(), 'Remove title');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await on_key(), 'SPACE');
       await page.keyboard.press('Escape');
       assert.equal(await keys.count(), 0);
       assert.ok(await picker.evaluate((node) => node === document.activeElement));
