@@ -15,7 +15,9 @@ const quentaro_edit = (page) => {
 
   const pick = (id, label) => {
     const input = el('input', { type: 'file', id });
-    return { input, part: el('div', { className: 'pick' }, el('label', { htmlFor: id }, label), input) };
+    const face = el('span', { className: 'chooser-face', 'aria-hidden': 'true' }, 'Choose a file…');
+    return { input, part: el('div', { className: 'pick' }, el('label', { htmlFor: id }, label),
+                            el('span', { className: 'chooser' }, face, input)) };
   };
   const core = pick('edit-core', 'Emulator core');
   const rom = pick('edit-iplrom', 'IPL ROM');

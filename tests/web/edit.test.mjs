@@ -94,6 +94,11 @@ describe('an image edited in the form', () => {
       await zip_link().waitFor();
       assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), original);
 
+      // The part split off and the tapes are shown as taken from the image.
+      const taken = (text, yes) => page.getByText(`${text}${yes ? ' (taken from the image)' : ''}`, { exact: true });
+      await taken('core.bin, 1,000 bytes', c.given === 'boot.rom').waitFor();
+      await taken('ipl.rom, 300 bytes', c.given === 'emu.bin').waitFor();
+      await taken('title01.tape, 200 bytes', true).waitFor();
       const first = page.getByRole('group', { name: 'Title 1', exact: true });
       assert.equal(await first.getByLabel('Name', { exact: true }).inputValue(), 'Star Runner');
       assert.equal(await first.getByLabel('START', { exact: true }).inputValue(), 'CR');
