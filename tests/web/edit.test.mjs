@@ -17,9 +17,10 @@ after(async () => { await session?.browser.close(); });
 
 const pattern = (length, seed) => Buffer.from(Array.from({ length }, (_, i) => (i * seed + (i >> 3)) & 0xff));
 
-// Three titles: one of two tapes, one of 16 bytes ending in a space (its
-// line gives one byte more, which the packer cuts), buttons in all. The core
-// and the ROM have names of their own, not the unpacked folder's.
+// Four titles: one of two tapes, one of 16 bytes ending in a space (its
+// line gives one byte more, which the packer cuts), one whose name is not
+// UTF-8, buttons in all. The core and the ROM have names of their own, not
+// the unpacked folder's.
 const inputs = {
   'emu.bin': pattern(1000, 7),
   'boot.rom': pattern(300, 13),
@@ -27,10 +28,12 @@ const inputs = {
   'a2.tape': pattern(80, 5),
   'b.tape': pattern(64, 11),
   'c.tape': pattern(33, 17),
-  'QUENTARO.CFG': 'CORE: emu.bin\nIPLROM: boot.rom\n' +
+  'd.tape': pattern(50, 19),
+  'QUENTARO.CFG': Buffer.from('CORE: emu.bin\nIPLROM: boot.rom\n' +
     'TITLE: Star Runner\nTAPEIMG: a1.tape\nA: SPACE\nTAPEIMG: a2.tape\nSTART: CR\n' +
     'TITLE: Ends with space !\nTAPEIMG: b.tape\nB: z\nL: F1\n' +
-    'TITLE: Third\nTAPEIMG: c.tape\nR: :\n',
+    'TITLE: Third\nTAPEIMG: c.tape\nR: :\n' +
+    'TITLE: Caf\xe9 \xe0 Paris\nTAPEIMG: d.tape\n', 'latin1'),
 };
 
 function cartridge(t) {
