@@ -44,6 +44,7 @@ const quentaro_edit = (page) => {
   list_titles.after(el('p', {}, open_button));
 
   let asked = 0;  // the current request's number: a cancelled one's answer is dropped
+  let to_form = false;  // closed because the form now holds the image
 
   function reset_dialog() {
     core.input.value = '';
@@ -55,6 +56,7 @@ const quentaro_edit = (page) => {
 
   open_button.onclick = () => {
     reset_dialog();
+    to_form = false;
     dialog.replaceChildren(...content);
     dialog.showModal();
   };
@@ -62,9 +64,12 @@ const quentaro_edit = (page) => {
     ++asked;
     dialog.close();
   };
+  // Closed by Cancel, by Escape or because the form took the image: the
+  // focus goes back to the button, or on to what the form shows.
   dialog.addEventListener('close', () => {
     ++asked;
     dialog.replaceChildren();
+    if (!to_form) open_button.focus();
   });
 
   async function split(given, which, input) {
@@ -87,6 +92,7 @@ const quentaro_edit = (page) => {
       alert.hidden = false;
       return;
     }
+    to_form = true;
     dialog.close();
     const entries = [{ path: config_name, file: new Blob([result.unpacked.config], { type: 'text/plain' }),
                        fromImage: false }];
@@ -111,7 +117,7 @@ const quentaro_edit = (page) => {
 
   // ---- The zip beside a built image ----------------------------------------
 
-  const zip_link = el('a', { id: 'download-files', download: 'QUENTARO-files.zip', href: '#', hidden: true },
+  const zip_link = el('a', { id: 'download-files', download: 'QUENTARO-files.zip', hidden: true },
     'Download the files taken from the image (.zip)');
   const zip_note = el('p', { id: 'files-note', className: 'note', hidden: true });
   const links = document.querySelector('#downloads .downloads');
@@ -123,6 +129,7 @@ const quentaro_edit = (page) => {
     ++zip_run;
     if (zip_url) URL.revokeObjectURL(zip_url);
     zip_url = null;
+    zip_link.removeAttribute('href');
     zip_link.hidden = true;
     zip_note.hidden = true;
     zip_note.textContent = '';

@@ -146,5 +146,6 @@ describe('an image edited in the form', () => {
     assert.equal(await refusal.textContent(), shown(native.stderr));
     await dialog().getByRole('button', { name: 'Cancel' }).click();
     await dialog().waitFor({ state: 'hidden' });
+    assert.equal(await session.page.evaluate(() => document.activeElement.textContent), 'Edit in the form');
   });
 });
