@@ -16,13 +16,14 @@ if(WIN32)
             ${PROJECT_SOURCE_DIR}/examples/demo/QUENTARO.CFG
     VERBATIM)
   add_custom_target(package_demo ALL DEPENDS ${demo_outputs})
-  install(TARGETS quentaro-pack quentaro-list RUNTIME DESTINATION .)
+  install(TARGETS quentaro-pack quentaro-list quentaro-unpack RUNTIME DESTINATION .)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
   install(FILES ${demo_outputs} DESTINATION demo)
 else()
   include(GNUInstallDirs)
-  install(TARGETS quentaro-pack quentaro-list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/quentaro-pack.1 man/quentaro-list.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS quentaro-pack quentaro-list quentaro-unpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/quentaro-pack.1 man/quentaro-list.1 man/quentaro-unpack.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 

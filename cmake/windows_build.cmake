@@ -21,6 +21,7 @@ endfunction()
 
 quentaro_windows_resources(quentaro-pack "Packs a cartridge image from a configuration")
 quentaro_windows_resources(quentaro-list "Lists the titles of a cartridge image")
+quentaro_windows_resources(quentaro-unpack "Makes a folder that packs a cartridge image again")
 
 # A helper of the Windows tests, built with the tools and never installed: a
 # program that holds a file open.

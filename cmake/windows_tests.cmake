@@ -38,6 +38,7 @@ endif()
 set(QUENTARO_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
 set(QUENTARO_WINDOWS_PACK ${QUENTARO_WINDOWS_BUILD}/quentaro-pack.exe)
 set(QUENTARO_WINDOWS_LIST ${QUENTARO_WINDOWS_BUILD}/quentaro-list.exe)
+set(QUENTARO_WINDOWS_UNPACK ${QUENTARO_WINDOWS_BUILD}/quentaro-unpack.exe)
 set(QUENTARO_WINDOWS_HOLD ${QUENTARO_WINDOWS_BUILD}/quentaro-hold.exe)
 ExternalProject_Add(quentaro_windows
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -52,7 +53,8 @@ ExternalProject_Add(quentaro_windows
     -DQUENTARO_PACKAGE_DIRECTORY=${QUENTARO_PACKAGE_DIRECTORY}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST} ${QUENTARO_WINDOWS_HOLD})
+  BUILD_BYPRODUCTS ${QUENTARO_WINDOWS_PACK} ${QUENTARO_WINDOWS_LIST} ${QUENTARO_WINDOWS_UNPACK}
+                   ${QUENTARO_WINDOWS_HOLD})
 add_dependencies(quentaro_tests quentaro_windows)
 
 # One Wine prefix of the build's own, and a wineserver that lives from the
@@ -80,13 +82,16 @@ set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 6
 set(quentaro_wine_suites
   PackConfigFile.* PackImage.* PackButtons.* PackOutput.* PackInputs.* PackPaths.*
   PackWindows.* FaultSweep.* ListDemo.* ListRoundTrip.* ListOutput.* ListHelp.* ListVersion.*
-  Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*)
+  Configurations/PackRefuses.* ButtonLines/PackButtonRefuses.* Images/ListRefuses.*
+  UnpackRoundTrip.* Cartridges/UnpackRoundTrip.* Images/UnpackRefuses.* UnpackFolder.*
+  UnpackHelp.* UnpackVersion.* UnpackWindows.*)
 set(quentaro_wine_left_out
   # resource limits
   PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
   PackOutput.LimitOfExactlyTheImageSizeIsEnough
   FaultSweep.WriteFailureAnywhereInTheImage
   PackInputs.NoMemoryForAWholeFile
+  UnpackFolder.FolderThatCannotBeWrittenIsRemoved
   # a working directory removed under the run: Windows never lets one in
   # use go, and Wine then starts the program in another
   PackOutput.DirectoryWhereNothingCanBeCreated
@@ -104,7 +109,9 @@ set(quentaro_wine_left_out
   FaultSweep.DefaultCoreThatIsNotAFile
   */ListRefuses.*/FifoAsImage
   */ListRefuses.*/DeviceAsImage
-  ListOutput.ListingThatCannotBeWritten)
+  ListOutput.ListingThatCannotBeWritten
+  # a symbolic link at the folder's name
+  UnpackFolder.LinkAtTheFoldersNameIsTaken)
 list(JOIN quentaro_wine_suites ":" quentaro_wine_included)
 list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
 add_test(NAME Windows.EndToEndUnderWine
@@ -112,7 +119,7 @@ add_test(NAME Windows.EndToEndUnderWine
 set_tests_properties(Windows.EndToEndUnderWine PROPERTIES
   FIXTURES_REQUIRED wine
   TIMEOUT 900
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
+  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_UNPACK_PROGRAM=${QUENTARO_WINDOWS_UNPACK};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
 set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
   ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}")
 set_tests_properties(Windows.StartWine Windows.StopWine Windows.EndToEndUnderWine PROPERTIES

@@ -21,6 +21,7 @@ inline std::string tool_program(const char* variable, const char* built) {
 
 inline const std::string pack_program = tool_program("QUENTARO_PACK_PROGRAM", QUENTARO_PACK);
 inline const std::string list_program = tool_program("QUENTARO_LIST_PROGRAM", QUENTARO_LIST);
+inline const std::string unpack_program = tool_program("QUENTARO_UNPACK_PROGRAM", QUENTARO_UNPACK);
 
 // Whether the tools under test are Windows programs, run through a launcher.
 inline bool testing_windows_tools() { return is_windows_program(pack_program); }
