@@ -68,7 +68,7 @@ function unzip_into(bytes, dir) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'files.zip'), bytes);
   const run = spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir });
-  assert.equal(run.status, 0, `unzip: ${run.error ?? run.stderr}`);
+  assert.equal(run.status, 0, run.error ? `${run.error} (apt-get install unzip)` : `unzip: ${run.stderr}`);
 }
 
 // The configuration with title 1 renamed and its A button changed: a later

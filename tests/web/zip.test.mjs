@@ -23,6 +23,7 @@ function unzipped(t, archive) {
   t.after(() => rmSync(dir, { recursive: true, force: true }));
   writeFileSync(join(dir, 'a.zip'), archive);
   const check = spawnSync('unzip', ['-t', 'a.zip'], { cwd: dir });
+  assert.ok(!check.error, `${check.error}: these tests read the archive with unzip (apt-get install unzip)`);
   assert.equal(check.status, 0, String(check.stdout) + String(check.stderr));
   const out = spawnSync('unzip', ['-q', 'a.zip', '-d', 'out'], { cwd: dir });
   assert.equal(out.status, 0, String(out.stderr));
