@@ -5,7 +5,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   open_browser, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read,
@@ -83,8 +83,9 @@ function changed(config) {
 }
 
 const cases = [
-  { which: 'Emulator core', given: 'emu.bin', option: '--core', keyword: 'CORE' },
-  { which: 'IPL ROM', given: 'boot.rom', option: '--ipl-rom', keyword: 'IPLROM' },
+  // `unpacked` is quentaro-unpack's name for the given part.
+  { which: 'Emulator core', given: 'emu.bin', option: '--core', keyword: 'CORE', unpacked: 'core.bin' },
+  { which: 'IPL ROM', given: 'boot.rom', option: '--ipl-rom', keyword: 'IPLROM', unpacked: 'ipl.rom' },
 ];
 
 describe('an image edited in the form', () => {
@@ -93,9 +94,21 @@ describe('an image edited in the form', () => {
       const { page } = session;
       const { root, dir, image } = cartridge(t);
       const original = read(image);
+      const folder = join(root, 'unpacked');
+      const native = unpack_in(dir, c.option, c.given, 'QUENTARO.GBA', folder);
+      assert.equal(native.status, 0, String(native.stderr));
       await edit(image, c.which, join(dir, c.given));
       await zip_link().waitFor();
       assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), original);
+      assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), read(join(folder, 'QUENTARO.CFG')),
+        "quentaro-unpack's configuration");
+
+      // The .zip holds quentaro-unpack's files but the given one.
+      const unpacked = join(root, 'from-zip');
+      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), unpacked);
+      const zipped = readdirSync(unpacked).filter((name) => name !== 'files.zip').sort();
+      assert.deepEqual(zipped, readdirSync(folder).filter((name) => name !== c.unpacked).sort());
+      for (const name of zipped) assert.deepEqual(read(join(unpacked, name)), read(join(folder, name)), name);
 
       // The part split off and the tapes are shown as taken from the image.
       const taken = (text, yes) => page.getByText(`${text}${yes ? ' (taken from the image)' : ''}`, { exact: true });
@@ -110,14 +123,14 @@ describe('an image edited in the form', () => {
       assert.equal(await second.getByLabel('Name', { exact: true }).inputValue(), 'Ends with space ');
       assert.deepEqual(await build(), original, 'built with nothing changed');
 
-      // The .zip holds the configuration and what came from the image; the
-      // given file goes beside them under the name the configuration says.
-      const files = join(root, 'from-zip');
+      // Built from the form, the .zip's files and the given one beside them,
+      // under the name the form's configuration gives it, pack the image.
+      const files = join(root, 'built-zip');
       unzip_into(await download(page, 'Download the files taken from the image (.zip)'), files);
       const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
-      const [, given_name] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
-      await page.getByText(`names your "${c.given}" as "${given_name}"`).waitFor();
-      copyFileSync(join(dir, c.given), join(files, given_name));
+      const [, named] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
+      await page.getByText(`names your "${c.given}" as "${named}"`).waitFor();
+      copyFileSync(join(dir, c.given), join(files, named));
       assert.equal(pack_in(files).status, 0);
       assert.deepEqual(read(join(files, 'QUENTARO.GBA')), original, "packed from the .zip's files");
 
@@ -125,9 +138,6 @@ describe('an image edited in the form', () => {
       await first.getByLabel('Name', { exact: true }).fill('Renamed');
       await first.getByLabel('A', { exact: true }).selectOption('X');
       const edited = await build();
-      const folder = join(root, 'unpacked');
-      const native = unpack_in(dir, c.option, c.given, 'QUENTARO.GBA', folder);
-      assert.equal(native.status, 0, String(native.stderr));
       const cfg = join(folder, 'QUENTARO.CFG');
       writeFileSync(cfg, changed(readFileSync(cfg, 'latin1')), 'latin1');
       assert.equal(pack_in(folder).status, 0);
