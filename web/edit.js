@@ -105,7 +105,7 @@ const quentaro_edit = (page) => {
       taken.add(file);
       entries.push({ path: f.name, file, fromImage: true });
     }
-    await page.openFolderEntries(entries);
+    await page.openFolderEntries(entries, { what: `the files of ${listed.name}` });
   }
 
   core.input.onchange = () => {

@@ -822,11 +822,12 @@
   // Packs a folder's files, given by their paths inside it with '/', and
   // fills the form from its configuration. The folder picker, a dropped
   // folder and an image opened for editing all come this way.
-  async function openFolderEntries(list) {
+  // `what` names them in the status: an image opened for editing is no folder.
+  async function openFolderEntries(list, { what = 'the folder' } = {}) {
     clear_result();
     const files = list.map(({ path, file }) => ({ key: path, blob: file }));
     const marks = new Map(list.map(({ path, fromImage }) => [path, !!fromImage]));
-    $('status').textContent = 'Packing the folder…';
+    $('status').textContent = `Packing ${what}…`;
     const result = await run('build', { type: 'pack', files }, build_progress);
     if (result.stopped) return;
     $('status').textContent = '';
@@ -848,7 +849,7 @@
     await offer_downloads(result.image, found.get(config_name));
     edit.offered(found.get(config_name), result.sources, files);
     $('status').textContent =
-      `Packed the folder: ${image_name}, ${bytes_text(result.image.size)}. Its titles are in the form.`;
+      `Packed ${what}: ${image_name}, ${bytes_text(result.image.size)}. Its titles are in the form.`;
     $('build-picture').append(picture(result.layout, result.titles));
     show_outcome(null);
   }
