@@ -81,6 +81,16 @@
   const worker_url = URL.createObjectURL(
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
 
+  // Every run has a worker of its own, started ahead so that a run does not
+  // wait for it: one is kept ready, never used twice.
+  let spare = null;
+  function fresh_worker() {
+    const worker = spare ?? new Worker(worker_url);
+    spare = null;
+    setTimeout(() => { spare ??= new Worker(worker_url); });
+    return worker;
+  }
+
   // One run at a time in each lane; a new run in a lane ends the one before,
   // so that nothing left running can stand in the way of the next.
   const lanes = new Map();
@@ -96,7 +106,7 @@
     return new Promise((resolve) => {
       let worker;
       try {
-        worker = new Worker(worker_url);
+        worker = fresh_worker();
       } catch (error) {
         resolve({ failed: `its worker did not start (${error.message || error})` });
         return;
@@ -397,10 +407,11 @@
       edited();
     };
     const list = el('ol', { className: 'tapes' });
+    const drop_hint = el('p', { className: 'drop-hint', hidden: true }, 'Drop the tapes here to add them');
     const drop_zone = el('div', { className: 'tape-drop', 'data-title': String(title.id) },
       el('div', { className: 'field' }, el('label', { htmlFor: tapes_id }, 'Tape images'),
         chooser(tapes, 'Choose files…')),
-      list);
+      drop_hint, list);
 
     const remove = el('button', { type: 'button', id: title_id(title, 'remove') }, 'Remove title');
     remove.onclick = () => {
@@ -422,7 +433,7 @@
       el('div', { className: 'buttons' }, ...slot_names.map((_, slot) => button_choice(title, slot))),
       picker_box,
       el('p', {}, remove));
-    title.view = { set, legend, list, picker_box, warning };
+    title.view = { set, legend, list, picker_box, warning, drop: drop_zone, drop_hint };
     add_tapes(title, title.tapes.splice(0).map((tape) => tape.entry));
     warning.textContent = name_warning(title);
     return set;
@@ -955,10 +966,13 @@
 
   let drag_depth = 0;
   function show_drag(event) {
-    for (const node of document.querySelectorAll('.drop-here')) node.classList.remove('drop-here');
     const title = event && drop_target(event);
-    document.body.classList.toggle('dragging', !!event && !title);
-    if (title) title.view.list.parentElement.classList.add('drop-here');
+    $('drop-overlay').hidden = !event || !!title;
+    for (const t of form.titles) {
+      const here = t === title;
+      t.view.drop.classList.toggle('drop-here', here);
+      t.view.drop_hint.hidden = !here;
+    }
   }
 
   const carries_files = (event) => [...(event.dataTransfer?.types ?? [])].includes('Files');

@@ -11,7 +11,7 @@
 // browser can hold as a Blob.
 
 const slice_size = 4 << 20;
-const piece_size = 64 << 20;
+const piece_size = 32 << 20;
 const held_at_most = 256 << 20;
 const progress_interval_ms = 100;
 
@@ -44,6 +44,8 @@ function run_job(module, job, held) {
   };
   let instance = null;
   let image_parts = null;
+  let staging = null;  // the image's next piece, gathered from the writes
+  let staged = 0;
   let last_progress = 0;
   const read_so_far = new Map();
 
@@ -60,6 +62,12 @@ function run_job(module, job, held) {
     last_progress = now;
     postMessage({ type: 'progress', name: file.key, done: Math.min(done, file.blob.size),
                   total: file.blob.size });
+  }
+
+  function flush_piece() {
+    if (staged === 0) return;
+    image_parts.push(new Blob([staging.subarray(0, staged)]));
+    staged = 0;
   }
 
   const host = {
@@ -97,12 +105,21 @@ function run_job(module, job, held) {
         return false;  // gone, changed or unreadable since it was picked
       }
     },
-    output_begin() { image_parts = []; },
+    output_begin() {
+      image_parts = [];
+      staged = 0;
+    },
+    // Each piece becomes one Blob: a Blob for every write would cost more
+    // than the copy into the piece.
     output_write(ptr, size) {
       try {
-        for (let done = 0; done < size; done += piece_size) {
-          const n = Math.min(piece_size, size - done);
-          image_parts.push(new Blob([new Uint8Array(instance.exports.memory.buffer, ptr + done, n)]));
+        for (let done = 0; done < size;) {
+          staging ||= new Uint8Array(piece_size);
+          const n = Math.min(piece_size - staged, size - done);
+          staging.set(new Uint8Array(instance.exports.memory.buffer, ptr + done, n), staged);
+          staged += n;
+          done += n;
+          if (staged === piece_size) flush_piece();
         }
         return true;
       } catch (error) {
@@ -111,15 +128,20 @@ function run_job(module, job, held) {
     },
     output_commit() {
       try {
+        flush_piece();
         result.image = new Blob(image_parts, { type: 'application/octet-stream' });
         return true;
       } catch (error) {
         return false;
       } finally {
         image_parts = null;
+        staging = null;
       }
     },
-    output_discard() { image_parts = null; },
+    output_discard() {
+      image_parts = null;
+      staging = null;
+    },
     outcome(kind, line, text_ptr, text_length, message_ptr, message_length) {
       result.kind = kind;
       result.line = line;

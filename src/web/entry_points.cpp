@@ -76,8 +76,16 @@ void report_source(host_role role, int title, const char* path, folder_disk& fil
   host_source(role, title, key.data(), key.size(), static_cast<double>(files.file_size(path)));
 }
 
-void report_sources(const run_context& context, folder_disk& files) {
-  report_source(role_core, -1, context.core_path, files);
+// After a refusal, a core that is not there is named only when the refusal
+// is about it: without a CORE line, the path is the default's.
+void report_sources(const failure& f, const run_context& context, folder_disk& files) {
+  if (f.kind == failure_kind::config_not_found) return;
+  if (f.kind == failure_kind::cannot_read && f.text == default_config_path) return;
+  const bool core_refused = f.kind == failure_kind::core_not_found ||
+                            (f.kind == failure_kind::cannot_find && f.text == context.core_path);
+  if (!f || core_refused || files.file_size(context.core_path) > 0) {
+    report_source(role_core, -1, context.core_path, files);
+  }
   if (context.ipl_rom_path[0] != '\0') report_source(role_ipl_rom, -1, context.ipl_rom_path, files);
   const title_catalogue& catalogue = context.catalogue;
   for (int k = 0; k < catalogue.title_count(); ++k) {
@@ -138,7 +146,7 @@ void report_packed(const failure& f, const run_context& context, folder_disk& fi
     report_refused(f, context);
   }
   report_entries(directory);
-  report_sources(context, files);
+  report_sources(f, context, files);
 }
 
 void report_listed(const found_directory& directory, std::uint64_t image_size) {

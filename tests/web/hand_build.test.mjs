@@ -186,3 +186,47 @@ describe('building by hand', () => {
     assert.deepEqual(image, read(join(saved, 'QUENTARO.GBA')));
   });
 });
+
+describe('names no line can carry', () => {
+  test('a title name is said at once by its field, and the build names the field', async () => {
+    const { page } = session;
+    await load(page);
+    await page.getByRole('button', { name: 'Add title' }).click();
+    const name = field(title(page, 1), 'Name');
+    await name.fill('  Padded  ');
+    await title(page, 1).getByText('Spaces at its start and end are dropped.').waitFor();
+    await name.fill('N'.repeat(300));
+    const warning = 'The name is 300 bytes, more than a line of QUENTARO.CFG holds: shorten it to build.';
+    await title(page, 1).getByText(warning).waitFor();
+    await page.getByRole('button', { name: 'Build image' }).click();
+    const alert = page.getByRole('alert');
+    await alert.waitFor();
+    assert.equal(await alert.textContent(), `Title 1, Name: ${warning}`);
+    assert.ok(await name.evaluate((node) => node === document.activeElement));
+    assert.equal(await name.getAttribute('aria-invalid'), 'true');
+  });
+
+  test('a file name is said at once by its tape, and the file goes in under a name a line can carry',
+    async (t) => {
+      const { page } = session;
+      await load(page);
+      const dir = temp_dir(t);
+      const odd = [' spaced.tape ', 'back\\slash.tape', 'line\nfeed.tape'];
+      write_files(dir, { ...inputs, [odd[0]]: 'one', [odd[1]]: 'two', [odd[2]]: 'three' });
+      await pick_inputs(page, dir);
+      const group = await add_title(page, 1, 'T', odd.map((name) => join(dir, name)));
+      assert.equal(await group.getByText('No line of QUENTARO.CFG can name').count(), 3);
+      await build(page);
+      const saves = await page.getByRole('list', { name: 'Names to save files under' }).getByRole('listitem')
+        .allTextContents();
+      assert.deepEqual(saves.map((text) => text.replace(/^[\s\S]* as /, '')),
+        ['"spaced.tape".', '"back_slash.tape".', '"line_feed.tape".']);
+      const saved = temp_dir(t);
+      write_files(saved, { 'core.bin': inputs['core.bin'], 'ipl.rom': inputs['ipl.rom'], 'spaced.tape': 'one',
+        'back_slash.tape': 'two', 'line_feed.tape': 'three',
+        'QUENTARO.CFG': await download(page, 'Download QUENTARO.CFG') });
+      const native = pack_in(saved);
+      assert.equal(native.status, 0, String(native.stderr));
+      assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(saved, 'QUENTARO.GBA')));
+    });
+});

@@ -93,3 +93,20 @@ export async function alert_text(page) {
 export const shown = (bytes) => new TextDecoder().decode(bytes).replace(/\n$/, '');
 
 export const read = (path) => readFileSync(path);
+
+// Whether the element is the focused one, and wholly inside the viewport.
+export const is_focused = (locator) => locator.evaluate((node) => node === document.activeElement);
+export async function in_view(page, locator) {
+  const box = await locator.boundingBox();
+  const view = page.viewportSize();
+  return !!box && box.y >= 0 && box.y + box.height <= view.height;
+}
+
+// Waits until a run has ended in a result or an alert.
+export async function run_ended(page) {
+  await page.waitForFunction(() => {
+    const status = document.querySelector('#status').textContent;
+    return !status.startsWith('Building') && !status.startsWith('Packing') &&
+      (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden);
+  });
+}
