@@ -105,7 +105,7 @@ const quentaro_edit = (page) => {
       taken.add(file);
       entries.push({ path: f.name, file, fromImage: true });
     }
-    await page.openFolderEntries(entries, { what: `the files of ${listed.name}` });
+    await page.openFolderEntries(entries, { what: "the image's parts" });
   }
 
   core.input.onchange = () => {
