@@ -80,7 +80,14 @@ const quentaro_edit = (page) => {
     const given_role = which === 'core' ? facts.role.core : facts.role.ipl_rom;
     const job = { type: 'unpack', which: given_role,
                   files: [{ key: listed.name, blob: listed }, { key: given.name, blob: given }] };
-    const result = await run('edit', job);
+    const mib = (n) => `${(n / 1048576).toFixed(1)} MiB`;
+    const progress = {
+      show({ name, done, total }) {
+        if (request === asked) status.textContent = `Splitting the image… reading ${name}: ${mib(done)} of ${mib(total)}`;
+      },
+      hide() {},
+    };
+    const result = await run('edit', job, progress);
     if (request !== asked || result.stopped) return;
     status.textContent = '';
     input.value = '';
