@@ -83,7 +83,8 @@ const quentaro_edit = (page) => {
     const mib = (n) => `${(n / 1048576).toFixed(1)} MiB`;
     const progress = {
       show({ name, done, total }) {
-        if (request === asked) status.textContent = `Splitting the image… reading ${name}: ${mib(done)} of ${mib(total)}`;
+        if (request !== asked) return;
+        status.textContent = `Splitting the image… reading ${name}: ${mib(done)} of ${mib(total)}`;
       },
       hide() {},
     };
