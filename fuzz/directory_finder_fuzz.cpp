@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "config/key_names.h"
@@ -13,6 +14,22 @@
 #include "list/listing.h"
 
 namespace {
+
+// The input as the image, read straight from memory.
+class memory_image : public image_source {
+ public:
+  memory_image(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    std::memcpy(bytes, bytes_ + offset, count);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+};
 
 void require(bool holds, const char* rule) {
   if (!holds) {
@@ -33,18 +50,20 @@ bool named_or_unassigned(std::uint8_t mask, std::uint8_t row_byte) {
   return false;
 }
 
+}  // namespace
+
 // The rules, position by position, with nothing of the finder's.
-int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
-  if (d + 20 > size) return 0;
-  const std::uint32_t first = u32(image + d + 16);
+int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to_end) {
+  if (available < 20) return 0;
+  const std::uint32_t first = u32(at + 16);
   int n = 0;
   for (int k = 1; k <= 16; ++k) {
     if (first == 32u * static_cast<std::uint32_t>(k + 1)) n = k;
   }
-  if (n == 0 || d + 32u * static_cast<std::size_t>(n + 1) > size) return 0;
+  if (n == 0 || 32u * static_cast<std::size_t>(n + 1) > available) return 0;
   std::uint32_t previous = 0;
   for (int k = 0; k <= n; ++k) {
-    const std::uint8_t* e = image + d + 32 * k;
+    const std::uint8_t* e = at + 32 * k;
     const std::uint32_t offset = u32(e + 16);
     if (k > 0 && offset <= previous) return 0;
     previous = offset;
@@ -55,11 +74,20 @@ int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
       for (int i = 0; i < 32; ++i) {
         if ((i < 16 || i >= 20) && e[i] != 0) return 0;
       }
-      if (offset != size - d) return 0;
+      if (offset != to_end) return 0;
     }
   }
-  if (size - d - first > 2147483647u) return 0;
+  // All the titles' tape data is one tape total, a signed 32-bit sum.
+  if (to_end - first > 2147483647u) return 0;
   return n;
+}
+
+namespace {
+
+// The position given for the check may lie past the end.
+int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
+  if (d > size) return 0;
+  return model_titles(image + d, size - d, size - d);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The fuzz targets' bodies, by name, so that the ordinary test suite can
-// replay their corpora through the same checks.
+// replay their corpora through the same checks; and the finder's model, for
+// the images too large to fuzz.
 #pragma once
 
 #include <cstddef>
@@ -7,3 +8,9 @@
 
 int fuzz_config_reader(const std::uint8_t* data, std::size_t size);
 int fuzz_directory_finder(const std::uint8_t* data, std::size_t size);
+int fuzz_folder_path(const std::uint8_t* data, std::size_t size);
+
+// The number of titles of the directory that the directory finder's fuzz
+// target expects at a position, or 0: `at` holds the `available` bytes of the
+// image from there, and the image ends `to_end` bytes after it.
+int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to_end);

@@ -33,4 +33,6 @@ TEST(FuzzCorpus, DirectoryFinderInputsKeepTheRules) {
   replay("directory_finder", fuzz_directory_finder);
 }
 
+TEST(FuzzCorpus, FolderPathInputsKeepTheRules) { replay("folder_path", fuzz_folder_path); }
+
 }  // namespace

@@ -140,6 +140,23 @@ TEST_F(ListRoundTrip, LookAlikeDirectoryInTheCore) {
       "1 \"Real\" 30 bytes at 64\n");
 }
 
+TEST_F(ListRoundTrip, PackedImageAsTheLastTape) {
+  // Its directory also ends at the end of the image and comes after the
+  // real one, so the search takes it; --at names the real one.
+  pack_ok(ws, core_and_rom + "TITLE: Inner\nTAPEIMG: t3\n");
+  fs::rename(ws.path("QUENTARO.GBA"), ws.path("inner.gba"));
+  pack_ok(ws, core_and_rom + "TITLE: Outer\nTAPEIMG: t1\nTAPEIMG: inner.gba\n");
+
+  expect_listing(
+      ws, {},
+      "QUENTARO.GBA: 1 title, directory at byte 964, 30 bytes of tape data, image 1058 bytes\n"
+      "1 \"Inner\" 30 bytes at 64\n");
+  expect_listing(
+      ws, {"--at", "400"},
+      "QUENTARO.GBA: 1 title, directory at byte 400, 594 bytes of tape data, image 1058 bytes\n"
+      "1 \"Outer\" 594 bytes at 64\n");
+}
+
 TEST_F(ListRoundTrip, LargerThanTheCartridgeSpace) {
   ws.write("big.core", "");
   fs::resize_file(ws.path("big.core"), 33 << 20);
@@ -224,9 +241,37 @@ TEST_F(ListOutput, ListingThatCannotBeWritten) {
   run_options options;
   options.cwd = ws.dir();
   options.stdout_path = "/dev/full";
-  const run_result run = run_tool(list_program, {}, options);
-  EXPECT_EQ(run.err, "Cannot write the listing\n");
+  // Whatever it has to say on standard output: the listing, the help or the version.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"-h"}, {"--help"}, {"--version"}}) {
+    const run_result run = run_tool(list_program, args, options);
+    EXPECT_EQ(run.err, "Cannot write the listing\n") << testing::PrintToString(args);
+    EXPECT_EQ(run.status, 255) << testing::PrintToString(args);
+  }
+}
+
+TEST_F(ListOutput, TapeDataUpToTheLargestTapeTotal) {
+  // Sparse images of one title, the directory at byte 16: the most tape data
+  // that a packed image can hold, and a byte more.
+  const auto sparse = [&](const char* name, std::uint32_t tape_data) {
+    const std::string directory = layout_directory({tape_data});
+    ws.write(name, std::string(16, '\0') + directory);
+    fs::resize_file(ws.path(name), 16 + directory.size() + std::uint64_t{tape_data});
+  };
+  sparse("edge.gba", 2147483647u);
+  sparse("over.gba", 2147483648u);
+
+  expect_listing(ws, {"edge.gba"},
+                 "edge.gba: 1 title, directory at byte 16, 2147483647 bytes of tape data, image "
+                 "2147483727 bytes\n"
+                 "1 \"Title 1\" 2147483647 bytes at 64\n"
+                 "edge.gba: the image is larger than the console's 32 MiB (33554432 bytes) of "
+                 "cartridge space\n");
+  // The search takes the same rule as --at, which is quicker to ask.
+  const run_result run = list_in(ws, {"--at", "16", "over.gba"});
+  EXPECT_EQ(run.err, "No title directory at byte 16 of 'over.gba'\n");
   EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(ListHelp, PrintsUsageAndSucceeds) {

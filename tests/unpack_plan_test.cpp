@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "config/key_names.h"
+#include "config/run_context.h"
+#include "driver/pack.h"
 #include "support/layout_image.h"
+#include "support/memory_disk.h"
 #include "support/workspace.h"
 
 namespace {
@@ -16,17 +20,16 @@ namespace {
 // An image that holds its own copy of the bytes.
 class bytes_image : public image_source {
  public:
-  explicit bytes_image(std::string bytes)
-      : bytes_(std::move(bytes)),
-        image_(reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()) {}
-  std::uint64_t size() const override { return image_.size(); }
+  explicit bytes_image(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
   bool read(std::uint64_t offset, void* out, std::size_t count) override {
-    return image_.read(offset, out, count);
+    if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+    std::memcpy(out, bytes_.data() + offset, count);
+    return true;
   }
 
  private:
   std::string bytes_;
-  memory_image image_;
 };
 
 const std::string core = pattern(300, 1);
@@ -195,40 +198,74 @@ TEST(UnpackPlan, FrontThatTheGivenPartDoesNotSplit) {
   EXPECT_EQ(plan.core.size, 1u);
 }
 
-// An image of any size, all zero but for what is put in it, read without
-// being held in memory.
-class sparse_image : public image_source {
- public:
-  sparse_image(std::uint64_t size, std::uint64_t at, std::string bytes)
-      : size_(size), at_(at), bytes_(std::move(bytes)) {}
-  std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, void* out, std::size_t count) override {
-    auto* to = static_cast<std::uint8_t*>(out);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t p = offset + i;
-      to[i] = p >= at_ && p - at_ < bytes_.size() ? static_cast<std::uint8_t>(bytes_[p - at_]) : 0;
+// The files of a plan, as the folder would hold them, packed by the packer
+// itself in memory.
+failure pack_plan(const std::string& image, const unpack_plan& plan, std::string& packed) {
+  memory_disk files;
+  const auto span = [&](const unpacked_file& f) {
+    files.files[f.name] =
+        image.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.size));
+  };
+  span(plan.core);
+  span(plan.ipl_rom);
+  for (int k = 0; k < plan.directory.title_count; ++k) span(plan.tapes[k]);
+  files.files[default_config_path] = plan.config;
+  const auto context = std::make_unique<run_context>();
+  const failure f = pack(default_config_path, files, *context);
+  packed = files.image;
+  return f;
+}
+
+TEST(UnpackPlan, EveryPlanPacksTheSameImageAndEveryRefusalNamesItsTitle) {
+  // Names of the bytes that matter to a line: each kind of whitespace, NUL,
+  // a comment's and a value's marks, and bytes beyond ASCII.
+  static constexpr char alphabet[] = {' ', '\t', '\n', '\v', '\f',   '\r',   '\0',  '#',
+                                      ':', '.',  'a',  'Z',  '\x80', '\xC3', '\xFF'};
+  std::uint32_t state = 12345;
+  const auto next = [&](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  int accepted = 0;
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<layout_title> titles(1 + next(3));
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+      layout_title& title = titles[k];
+      // Mostly letters, so that many names pass; now and then any byte.
+      const std::size_t length = next(17);
+      for (std::size_t i = 0; i < length; ++i) {
+        title.name +=
+            next(3) == 0 ? alphabet[next(sizeof alphabet)] : static_cast<char>('a' + next(26));
+      }
+      title.tapes = {pattern(1 + next(40), static_cast<unsigned>(round * 3 + k))};
+      for (int slot = 0; slot < 6; ++slot) {
+        if (next(slot == 5 ? 50 : 3) != 0) continue;
+        const key_name& key = key_names[next(key_name_count)];
+        title.keys[slot] = {static_cast<std::uint8_t>(key.mask),
+                            static_cast<std::uint8_t>(0xF0 + key.row)};
+      }
     }
-    return true;
+    const std::string image = layout_image(core, rom, titles);
+    unpack_plan plan;
+    const given_part which = next(2) == 0 ? given_part::core : given_part::ipl_rom;
+    const failure f = plan_of(image, which, which == given_part::core ? core : rom, plan);
+    if (f) {
+      ++refused;
+      // A found directory and a split front: what is left is a title's.
+      EXPECT_GE(f.line, 1) << format_message(f);
+      EXPECT_EQ(format_message(f).rfind("Title " + std::to_string(f.line) + " \"", 0), 0u)
+          << format_message(f);
+      continue;
+    }
+    ++accepted;
+    std::string packed;
+    const failure p = pack_plan(image, plan, packed);
+    ASSERT_FALSE(p) << format_message(p) << plan.config;
+    ASSERT_TRUE(packed == image) << plan.config;
   }
-
- private:
-  std::uint64_t size_, at_;
-  std::string bytes_;
-};
-
-TEST(UnpackPlan, MoreTapeDataThanAConfigurationCanHold) {
-  // One title whose data is a byte more than the packer's tape total allows.
-  const std::uint64_t tape_data = std::uint64_t{INT32_MAX} + 1;
-  std::string directory = std::string("Huge", 4) + std::string(12, '\0') + le32(64);
-  for (int slot = 0; slot < 6; ++slot) directory += std::string("\x00\xF0", 2);
-  directory += std::string(16, '\0') + le32(static_cast<std::uint32_t>(64 + tape_data)) +
-               std::string(12, '\0');
-  sparse_image image(400 + 64 + tape_data, 400, directory);
-  bytes_image given(std::string(300, '\0'));
-  const std::uint64_t at = 400;
-  unpack_plan plan;
-  EXPECT_EQ(format_message(plan_unpack(image, &at, given_part::core, given, "c", "big.gba", plan)),
-            "Too much tape image data in 'big.gba'\n");
+  EXPECT_GT(accepted, 300);
+  EXPECT_GT(refused, 300);
 }
 
 TEST(UnpackPlan, DirectoryMessagesAreTheListers) {

@@ -59,10 +59,15 @@ std::string format_message(const failure& f) {
       return quoted("Image file '", f.text, "' was not found\n");
     case failure_kind::image_empty:
       return quoted("Image file '", f.text, "' is empty\n");
-    case failure_kind::no_directory_found:
+    case failure_kind::no_directory:
       return quoted("No title directory found in '", f.text, "'\n");
     case failure_kind::no_directory_at:
-      return "No title directory at byte " + std::to_string(f.byte) + " of '" + f.text + "'\n";
+      return "No title directory at byte " + std::to_string(f.position) +
+             quoted(" of '", f.text, "'\n");
+    case failure_kind::cannot_write_listing:
+      return "Cannot write the listing\n";
+    case failure_kind::list_usage:
+      return "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
     case failure_kind::ipl_rom_not_found:
       return quoted("IPL ROM image '", f.text, "' was not found\n");
     case failure_kind::core_not_at_start:
@@ -90,14 +95,14 @@ std::string format_message(const failure& f) {
       return title_refused(f, "its sixth key slot is set");
     case failure_kind::title_no_data:
       return title_refused(f, "it has no tape data");
-    case failure_kind::image_too_much_tape_data:
-      return quoted("Too much tape image data in '", f.text, "'\n");
     case failure_kind::folder_exists:
       return quoted("'", f.text, "' already exists\n");
     case failure_kind::cannot_create_folder:
       return quoted("Cannot create the folder '", f.text, "'\n");
     case failure_kind::cannot_write_folder:
       return quoted("Cannot write the folder '", f.text, "'\n");
+    case failure_kind::unpack_usage:
+      return "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n";
   }
   return {};
 }

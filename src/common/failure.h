@@ -26,11 +26,13 @@ enum class failure_kind {
   cannot_write_output,
   changed_while_writing,
   out_of_memory,
-  // Reading an image back
+  // quentaro-list's own; cannot_read serves it too.
   image_not_found,
   image_empty,
-  no_directory_found,
+  no_directory,
   no_directory_at,
+  cannot_write_listing,
+  list_usage,
   // Unpacking an image into a folder
   ipl_rom_not_found,
   core_not_at_start,
@@ -44,10 +46,10 @@ enum class failure_kind {
   title_name_after_nul,
   title_sixth_slot,
   title_no_data,
-  image_too_much_tape_data,
   folder_exists,
   cannot_create_folder,
   cannot_write_folder,
+  unpack_usage,
 };
 
 struct failure {
@@ -57,8 +59,8 @@ struct failure {
 
   failure_kind kind = failure_kind::none;
   int line = 0;  // the configuration line, or the title, for the kinds whose message is numbered
-  std::string text;        // the path or value that the message quotes
-  std::uint64_t byte = 0;  // the position in an image, for no_directory_at
+  std::string text;            // the path or value that the message quotes
+  std::uint64_t position = 0;  // the byte of the image, for no_directory_at
 
   explicit operator bool() const { return kind != failure_kind::none; }
 };

@@ -30,6 +30,10 @@ class native_file {
 
   // Whether what is open is a regular file, and its size now.
   bool regular_size(std::uint64_t& size) const;
+  // Reads up to `count` bytes from byte `offset` of a regular file, as read
+  // does but at any position: how many, 0 at or past the end, -1 on an error.
+  // Where read goes on afterwards is not defined.
+  std::int64_t read_at(std::uint64_t offset, void* bytes, std::size_t count);
   // Reads up to `count` bytes, of any size: how many, 0 at the end, -1 on
   // an error.
   std::int64_t read(void* bytes, std::size_t count);

@@ -2,6 +2,8 @@
 // standard library's streams. They cannot open without waiting nor tell what
 // kind of file is open, so an input that turns into a FIFO after it was
 // measured can hold the run here, and its size is taken by seeking.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -46,6 +48,13 @@ bool native_file::regular_size(std::uint64_t& size) const {
   if (end < 0 || std::fseek(file, at, SEEK_SET) != 0) return false;
   size = static_cast<std::uint64_t>(end);
   return true;
+}
+
+std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t count) {
+  // fseek takes a long: a position past it cannot be reached here.
+  if (offset > static_cast<std::uint64_t>(LONG_MAX)) return -1;
+  if (std::fseek(stream(handle_), static_cast<long>(offset), SEEK_SET) != 0) return -1;
+  return read(bytes, count);
 }
 
 std::int64_t native_file::read(void* bytes, std::size_t count) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/native_file.h"
@@ -56,6 +57,15 @@ bool native_file::regular_size(std::uint64_t& size) const {
   }
   size = static_cast<std::uint64_t>(status.st_size);
   return true;
+}
+
+std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t count) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return -1;
+  for (;;) {
+    const ssize_t n =
+        ::pread(descriptor(handle_), bytes, transfer_size(count), static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
 }
 
 std::int64_t native_file::read(void* bytes, std::size_t count) {

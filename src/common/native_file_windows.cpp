@@ -79,6 +79,16 @@ bool native_file::regular_size(std::uint64_t& size) const {
   return true;
 }
 
+std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t count) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  const DWORD asked = static_cast<DWORD>(count < largest_transfer ? count : largest_transfer);
+  if (ReadFile(as_handle(handle_), bytes, asked, &done, &at)) return done;
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 std::int64_t native_file::read(void* bytes, std::size_t count) {
   DWORD done = 0;
   const DWORD asked = static_cast<DWORD>(count < largest_transfer ? count : largest_transfer);

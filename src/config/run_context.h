@@ -7,7 +7,6 @@
 #include "config/title_catalogue.h"
 
 inline constexpr char default_config_path[] = "QUENTARO.CFG";
-inline constexpr char image_path[] = "QUENTARO.GBA";
 
 struct run_context {
   char core_path[path_capacity] = "QUENTARO.BIN";

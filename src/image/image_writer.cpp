@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/append_file.h"
+#include "common/image_name.h"
 #include "image/directory_entry.h"
 
 namespace {

@@ -8,9 +8,12 @@ namespace {
 
 constexpr std::uint64_t smallest_directory = 2 * entry_size;  // one title and the end entry
 constexpr std::uint64_t largest_directory = (max_titles + 1) * entry_size;
+// The tape data of all titles is one tape total, a signed 32-bit sum.
+constexpr std::uint64_t largest_tape_data = INT32_MAX;
 // The most that the end entry's offset can be: a full directory and the
-// largest tape total.
-constexpr std::uint64_t largest_end_offset = largest_directory + INT32_MAX;
+// largest tape total. It bounds the search, and is reached only by a
+// directory of 16 titles.
+constexpr std::uint64_t largest_end_offset = largest_directory + largest_tape_data;
 constexpr std::size_t chunk = std::size_t{1} << 20;
 
 // Entry 0's offset is the directory's own length: 64, 96, ... 544.
@@ -51,6 +54,7 @@ bool holds_directory(const std::uint8_t* bytes, std::size_t available, std::uint
     return false;
   }
   if (entry_offset(end) != end_offset || end_offset <= previous) return false;
+  if (end_offset - length > largest_tape_data) return false;
 
   if (found != nullptr) {
     found->at = at;

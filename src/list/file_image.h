@@ -1,21 +1,22 @@
-// An image on disk for the lister: a regular file, opened once and read at
-// any offset through one stream.
+// An image on disk for the lister: a regular file, opened once without
+// waiting and read at any offset through the platform's file layer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 
+#include "common/native_file.h"
 #include "list/image_source.h"
 
 class file_image : public image_source {
  public:
-  // A regular file only: a FIFO or a device has no size to scan back from.
+  // A regular file only, judged on the open file: a FIFO or a device has no
+  // size to scan back from, and opening one never waits.
   bool open(const char* path);
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
 
  private:
-  std::ifstream file_;
+  native_file file_;
   std::uint64_t size_ = 0;
 };

@@ -12,14 +12,3 @@ class image_source {
   // Reads `count` bytes at `offset`, all within the image; false on a read error.
   virtual bool read(std::uint64_t offset, void* bytes, std::size_t count) = 0;
 };
-
-class memory_image : public image_source {
- public:
-  memory_image(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-  std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
-
- private:
-  const std::uint8_t* bytes_;
-  std::size_t size_;
-};

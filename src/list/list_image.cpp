@@ -3,13 +3,9 @@
 #include "list/directory_finder.h"
 #include "list/listing.h"
 
-list_outcome image_not_found(const std::string& name) {
-  return {false, "Image file '" + name + "' was not found\n"};
-}
-
-list_outcome list_image(const std::string& name, image_source& image, const std::uint64_t* at,
-                        found_directory* found) {
-  if (image.size() == 0) return {false, "Image file '" + name + "' is empty\n"};
+failure list_image(const std::string& name, image_source& image, const std::uint64_t* at,
+                   std::string& listing, found_directory* found) {
+  if (image.size() == 0) return {failure_kind::image_empty, 0, name};
   found_directory directory;
   const find_status status =
       at != nullptr ? directory_at(image, *at, directory) : find_directory(image, directory);
@@ -17,14 +13,16 @@ list_outcome list_image(const std::string& name, image_source& image, const std:
     case find_status::found:
       break;
     case find_status::read_error:
-      return {false, "Cannot read '" + name + "'\n"};
+      return {failure_kind::cannot_read, 0, name};
     case find_status::not_found:
       if (at != nullptr) {
-        return {false,
-                "No title directory at byte " + std::to_string(*at) + " of '" + name + "'\n"};
+        failure f{failure_kind::no_directory_at, 0, name};
+        f.position = *at;
+        return f;
       }
-      return {false, "No title directory found in '" + name + "'\n"};
+      return {failure_kind::no_directory, 0, name};
   }
   if (found != nullptr) *found = directory;
-  return {true, format_listing(name, directory, image.size())};
+  listing = format_listing(name, directory, image.size());
+  return {};
 }

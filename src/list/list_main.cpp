@@ -9,14 +9,14 @@
 #include <io.h>
 #endif
 
+#include "common/failure.h"
+#include "common/image_name.h"
 #include "common/version.h"
-#include "config/run_context.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
 
 namespace {
 
-constexpr char usage[] = "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
 constexpr char help[] =
     "Usage: quentaro-list [--at BYTES] [IMAGE]\n"
     "Lists the titles of a cartridge image packed by quentaro-pack: each title's\n"
@@ -29,10 +29,14 @@ constexpr char help[] =
     "  -h, --help  this text\n"
     "  --version   the version of quentaro-list\n";
 
-int fail(const std::string& message) {
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  return -1;
-}
+enum class list_action { list, help, version };
+
+struct list_request {
+  list_action action = list_action::list;
+  std::string path = image_path;
+  bool have_position = false;
+  std::uint64_t position = 0;
+};
 
 bool parse_position(const std::string& text, std::uint64_t& position) {
   if (text.empty() || text.size() > 19) return false;  // 19 digits always fit
@@ -42,6 +46,63 @@ bool parse_position(const std::string& text, std::uint64_t& position) {
     position = position * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return true;
+}
+
+// The first -h, --help or --version wins over everything after it.
+failure parse_arguments(int argc, char** argv, list_request& request) {
+  bool have_path = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      request.action = list_action::help;
+      return {};
+    }
+    if (arg == "--version") {
+      request.action = list_action::version;
+      return {};
+    }
+    if (arg == "--at") {
+      if (request.have_position || i + 1 >= argc ||
+          !parse_position(argv[i + 1], request.position)) {
+        return {failure_kind::list_usage};
+      }
+      request.have_position = true;
+      ++i;
+    } else if ((arg.size() > 1 && arg[0] == '-') || have_path) {
+      return {failure_kind::list_usage};  // an unknown option, or a second image
+    } else {
+      request.path = arg;
+      have_path = true;
+    }
+  }
+  return {};
+}
+
+failure list_named(const list_request& request, std::string& listing) {
+  file_image image;
+  if (!image.open(request.path.c_str())) return {failure_kind::image_not_found, 0, request.path};
+  return list_image(request.path, image, request.have_position ? &request.position : nullptr,
+                    listing);
+}
+
+// Standard output is checked as a file is: a full disk fails the run.
+failure print(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_listing};
+  return {};
+}
+
+// The whole run but for printing a failure.
+failure run(int argc, char** argv) {
+  list_request request;
+  if (const failure f = parse_arguments(argc, argv, request)) return f;
+  if (request.action == list_action::help) return print(help);
+  if (request.action == list_action::version) {
+    return print(std::string("quentaro-list ") + quentaro_version + "\n");
+  }
+  std::string listing;
+  if (const failure f = list_named(request, listing)) return f;
+  return print(listing);
 }
 
 }  // namespace
@@ -54,40 +115,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  std::string path = image_path;
-  bool have_path = false;
-  bool have_position = false;
-  std::uint64_t position = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(help, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("quentaro-list %s\n", quentaro_version);
-      return 0;
-    }
-    if (arg == "--at") {
-      if (have_position || i + 1 >= argc || !parse_position(argv[i + 1], position)) {
-        return fail(usage);
-      }
-      have_position = true;
-      ++i;
-    } else if ((arg.size() > 1 && arg[0] == '-') || have_path) {
-      return fail(usage);  // an unknown option, or a second image
-    } else {
-      path = arg;
-      have_path = true;
-    }
-  }
-
-  file_image image;
-  if (!image.open(path.c_str())) return fail(image_not_found(path).text);
-  const list_outcome outcome = list_image(path, image, have_position ? &position : nullptr);
-  if (!outcome.listed) return fail(outcome.text);
-  const std::string& listing = outcome.text;
-  const bool written = std::fwrite(listing.data(), 1, listing.size(), stdout) == listing.size();
-  if (!written || std::fflush(stdout) != 0) return fail("Cannot write the listing\n");
-  return 0;
+  const failure f = run(argc, argv);
+  if (!f) return 0;
+  const std::string message = format_message(f);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return -1;
 }

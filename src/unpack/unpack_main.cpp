@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char usage[] =
-    "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n";
 constexpr char help[] =
     "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n"
     "Makes the new folder DIR from a cartridge image packed by quentaro-pack:\n"
@@ -34,11 +32,6 @@ constexpr char help[] =
     "                  where the search finds it\n"
     "  -h, --help      this text\n"
     "  --version       the version of quentaro-unpack\n";
-
-int fail(const std::string& message) {
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  return -1;
-}
 
 bool parse_position(const std::string& text, std::uint64_t& position) {
   if (text.empty() || text.size() > 19) return false;  // 19 digits always fit
@@ -119,8 +112,10 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   arguments args;
+  failure f;
   switch (parse_arguments(argc, argv, args)) {
     case asked::unpack:
+      f = unpack(args);
       break;
     case asked::help:
       std::fputs(help, stdout);
@@ -129,8 +124,11 @@ int main(int argc, char** argv) {
       std::printf("quentaro-unpack %s\n", quentaro_version);
       return 0;
     case asked::usage:
-      return fail(usage);
+      f = {failure_kind::unpack_usage};
+      break;
   }
-  const failure f = unpack(args);
-  return f ? fail(format_message(f)) : 0;
+  if (!f) return 0;
+  const std::string message = format_message(f);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return -1;
 }

@@ -7,6 +7,7 @@
 #include "config/key_names.h"
 #include "config/line_text.h"
 #include "image/directory_entry.h"
+#include "list/list_image.h"
 #include "list/listing.h"
 
 namespace {
@@ -18,25 +19,6 @@ constexpr std::size_t longest_line = 254;  // and its line feed
 
 const char* const button_keywords[] = {
     "A:       ", "B:       ", "L:       ", "R:       ", "START:   "};
-
-failure find(image_source& image, const std::uint64_t* at, const std::string& image_name,
-             found_directory& directory) {
-  if (image.size() == 0) return {failure_kind::image_empty, 0, image_name};
-  const find_status status =
-      at != nullptr ? directory_at(image, *at, directory) : find_directory(image, directory);
-  switch (status) {
-    case find_status::found:
-      return {};
-    case find_status::read_error:
-      return {failure_kind::cannot_read, 0, image_name};
-    case find_status::not_found:
-      break;
-  }
-  if (at == nullptr) return {failure_kind::no_directory_found, 0, image_name};
-  failure f{failure_kind::no_directory_at, 0, image_name};
-  f.byte = *at;
-  return f;
-}
 
 enum class compared { same, different, image_unreadable, given_unreadable };
 
@@ -152,7 +134,9 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
                     image_source& given, const std::string& given_name,
                     const std::string& image_name, unpack_plan& plan) {
   plan = unpack_plan{};
-  if (failure f = find(image, at, image_name, plan.directory)) return f;
+  // Found as quentaro-list finds it, with its messages.
+  std::string listing;
+  if (failure f = list_image(image_name, image, at, listing, &plan.directory)) return f;
   const found_directory& directory = plan.directory;
   if (failure f = split_front(image, which, given, given_name, image_name, plan)) return f;
   const int n = directory.title_count;
@@ -184,12 +168,6 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
       }
     }
   }
-  const std::uint32_t tape_data =
-      entry_offset(directory.entries[n]) - entry_offset(directory.entries[0]);
-  if (tape_data > static_cast<std::uint32_t>(INT32_MAX)) {
-    return {failure_kind::image_too_much_tape_data, 0, image_name};
-  }
-
   plan.config = comment_line(image_name) + "CORE:    " + plan.core.name +
                 "\nIPLROM:  " + plan.ipl_rom.name + "\n" + titles;
   return {};

@@ -35,6 +35,13 @@ std::size_t stored_name_length(const char* name) {
   return length;
 }
 
+// What quentaro-list prints on standard error, and its status.
+int report_unlisted(const failure& f) {
+  const std::string message = format_message(f);
+  host_listing(false, message.data(), message.size());
+  return -1;
+}
+
 // The titles as their directory entries hold them: the one way the page
 // learns of titles, whether the entries were read from an image or encoded
 // from a configuration.
@@ -182,16 +189,14 @@ QUENTARO_EXPORT(pack_folder) int pack_folder() {
 QUENTARO_EXPORT(list_file) int list_file(const char* name, std::size_t length) {
   const std::string path(name, length);
   const int id = host_find(name, length);
-  if (id < 0) {
-    const list_outcome outcome = image_not_found(path);
-    host_listing(false, outcome.text.data(), outcome.text.size());
-    return -1;
-  }
+  if (id < 0) return report_unlisted({failure_kind::image_not_found, 0, path});
   host_image image(id);
   found_directory directory;
-  const list_outcome outcome = list_image(path, image, nullptr, &directory);
-  host_listing(outcome.listed, outcome.text.data(), outcome.text.size());
-  if (!outcome.listed) return -1;
+  std::string listing;
+  if (const failure f = list_image(path, image, nullptr, listing, &directory)) {
+    return report_unlisted(f);
+  }
+  host_listing(true, listing.data(), listing.size());
   report_listed(directory, image.size());
   return 0;
 }

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "web/folder_path.h"
 #include "web/host.h"
 
 namespace {
 
 constexpr std::size_t lines_chunk = std::size_t{64} * 1024;
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // Configuration text read as a stream's fgets reads it: at most
 // line_capacity - 1 bytes at a time, stopping after a line feed.
@@ -79,6 +78,14 @@ class host_output : public output_file {
   bool committed_ = false;
 };
 
+// The folder as the host holds it.
+class host_tree : public folder_tree {
+ public:
+  bool is_folder(const std::string& key) const override {
+    return host_find(key.data(), key.size()) == host_folder;
+  }
+};
+
 // The host's id of the file at `path` in the folder; host_no_file or
 // host_folder when it is no file.
 int find_in_folder(const char* path) {
@@ -90,23 +97,7 @@ int find_in_folder(const char* path) {
 }  // namespace
 
 bool folder_key(const char* path, std::string& key) {
-  key.clear();
-  if (*path == '\0' || is_separator(*path)) return false;
-  while (*path != '\0') {
-    const char* end = path;
-    while (*end != '\0' && !is_separator(*end)) ++end;
-    const std::size_t length = static_cast<std::size_t>(end - path);
-    if (length == 2 && path[0] == '.' && path[1] == '.') {
-      if (key.empty()) return false;
-      const std::size_t slash = key.rfind('/');
-      key.erase(slash == std::string::npos ? 0 : slash);
-    } else if (length != 0 && !(length == 1 && path[0] == '.')) {
-      if (!key.empty()) key += '/';
-      key.append(path, length);
-    }
-    path = *end == '\0' ? end : end + 1;
-  }
-  return !key.empty();
+  return resolve_in_folder(path, host_tree(), key);
 }
 
 std::unique_ptr<line_source> folder_disk::open_lines(const char* path) {

@@ -7,10 +7,8 @@
 
 #include "common/disk.h"
 
-// The key of the file that `path` names inside the folder: '/' and '\' both
-// separate folders, "." and empty parts are skipped and ".." goes up one.
-// False for a path that cannot name a file in the folder: an empty or
-// absolute one, one that leaves the folder, or the folder itself.
+// The key of what `path` names inside the host's folder, resolved as
+// resolve_in_folder does.
 bool folder_key(const char* path, std::string& key);
 
 class folder_disk : public disk {

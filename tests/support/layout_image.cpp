@@ -27,3 +27,17 @@ std::string layout_image(const std::string& core, const std::string& rom,
   }
   return image;
 }
+
+std::string layout_directory(const std::vector<std::uint32_t>& tape_bytes) {
+  const std::uint32_t first = 32 * static_cast<std::uint32_t>(tape_bytes.size() + 1);
+  std::string directory;
+  std::uint32_t before = 0;
+  for (std::size_t k = 0; k < tape_bytes.size(); ++k) {
+    std::string name = "Title " + std::to_string(k + 1);
+    name.resize(16, '\0');
+    directory += name + le32(first + before);
+    for (int slot = 0; slot < 6; ++slot) directory += std::string("\x00\xF0", 2);
+    before += tape_bytes[k];
+  }
+  return directory + std::string(16, '\0') + le32(first + before) + std::string(12, '\0');
+}

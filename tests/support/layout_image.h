@@ -21,4 +21,9 @@ struct layout_title {
 std::string layout_image(const std::string& core, const std::string& rom,
                          const std::vector<layout_title>& titles);
 
+// A directory alone, from the same table: titles named "Title 1" and on, with
+// these many bytes of tape data each and no button assigned. For images whose
+// tape data is too large to hold, written sparse around it.
+std::string layout_directory(const std::vector<std::uint32_t>& tape_bytes);
+
 std::string le32(std::uint32_t value);

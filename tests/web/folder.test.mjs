@@ -88,6 +88,9 @@ describe('a folder', () => {
       sparse: { 'big1.tape': 1.5 * 2 ** 30, 'big2.tape': 1.5 * 2 ** 30 } },
     { name: 'an absolute path', cfg: (dir) => `${base}TITLE: T\nTAPEIMG: ${dir}/t.tape\n`,
       message: (dir) => `4: Cannot find '${dir}/t.tape'` },
+    { name: 'a path through a missing folder', cfg: `${base}TITLE: T\nTAPEIMG: nosuch/../t.tape\n` },
+    { name: 'a path past a file', cfg: `${base}TITLE: T\nTAPEIMG: t.tape/\n` },
+    { name: "a path past a file to '.'", cfg: `${base}TITLE: T\nTAPEIMG: t.tape/.\n` },
     { name: 'a path that leaves the folder', cfg: `${base}TITLE: T\nTAPEIMG: ../outside.tape\n`,
       message: () => "4: Cannot find '../outside.tape'" },
   ];
