@@ -23,7 +23,8 @@
     return node;
   }
 
-  const bytes_text = (n) => `${n.toLocaleString('en')} ${n === 1 ? 'byte' : 'bytes'}`;
+  const number_format = new Intl.NumberFormat('en');
+  const bytes_text = (n) => `${number_format.format(n)} ${n === 1 ? 'byte' : 'bytes'}`;
   const mib_text = (n) => `${(n / 1048576).toFixed(1)} MiB`;
   const text_of = (bytes) => new TextDecoder().decode(bytes);
 
@@ -82,18 +83,26 @@
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
 
   // Every run has a worker of its own, started ahead so that a run does not
-  // wait for it: one is kept ready, never used twice.
-  let spare = null;
+  // wait for it: two are kept ready (a folder runs two at once), never used twice.
+  const spares = [];
   function fresh_worker() {
-    const worker = spare ?? new Worker(worker_url);
-    spare = null;
-    setTimeout(() => { spare ??= new Worker(worker_url); });
+    const worker = spares.shift() ?? new Worker(worker_url);
+    setTimeout(() => { while (spares.length < 2) spares.push(new Worker(worker_url)); });
     return worker;
   }
 
   // One run at a time in each lane; a new run in a lane ends the one before,
   // so that nothing left running can stand in the way of the next.
   const lanes = new Map();
+
+  // A job as the worker takes it: its files as one Blob of them all, back to
+  // back, with each one's key and size.
+  const joined = new WeakMap();  // the files of a folder, joined once for its two runs
+  function handed_over(job) {
+    if (!joined.has(job.files)) joined.set(job.files, new Blob(job.files.map((f) => f.blob)));
+    return { ...job, host: facts.host, data: joined.get(job.files),
+             files: job.files.map((f) => ({ key: f.key, size: f.blob.size })) };
+  }
 
   async function run(lane, job, progress) {
     let module;
@@ -130,7 +139,7 @@
         event.preventDefault();
         finish({ failed: event.message || 'the worker stopped' });
       };
-      worker.postMessage({ module, job });
+      worker.postMessage({ module, job: handed_over(job) });
     });
   }
 
@@ -210,13 +219,27 @@
   }
 
   let key_menu = null;  // one menu of every key, cloned for each button
+  const menu_fills = new WeakMap();
 
-  function key_options() {
-    if (!key_menu) {
-      key_menu = el('select', {}, el('option', { value: 'none' }, 'none'),
+  // A button's menu holds only its key until it is first used: a form of
+  // 80 menus of 65 keys would otherwise take long to make and to lay out.
+  function key_options(value) {
+    const select = el('select', {}, el('option', { value: 'none' }, 'none'));
+    if (value !== 'none') select.append(el('option', { value }, value));
+    select.value = value;
+    const uses = ['focus', 'pointerdown', 'mousedown', 'touchstart', 'keydown'];
+    const fill = () => {
+      if (!menu_fills.delete(select)) return;
+      for (const use of uses) select.removeEventListener(use, fill, true);
+      key_menu ??= el('select', {}, el('option', { value: 'none' }, 'none'),
         ...facts.keys.map((key) => el('option', { value: key.name }, key.name)));
-    }
-    return key_menu.cloneNode(true);
+      const chosen = select.value;
+      select.replaceChildren(...key_menu.cloneNode(true).children);
+      select.value = chosen;
+    };
+    for (const use of uses) select.addEventListener(use, fill, true);
+    menu_fills.set(select, fill);
+    return select;
   }
 
   function move_button(title, tape, by) {
@@ -314,7 +337,9 @@
                                'aria-pressed': String(title.buttons[slot] === key) }, text);
       b.onclick = () => {
         title.buttons[slot] = key;
-        $(title_id(title, `button-${slot}`)).value = key;
+        const select = $(title_id(title, `button-${slot}`));
+        menu_fills.get(select)?.();
+        select.value = key;
         edited();
         close_picker(title, title_id(title, `button-${slot}`));
       };
@@ -364,9 +389,8 @@
 
   function button_choice(title, slot) {
     const id = title_id(title, `button-${slot}`);
-    const select = key_options();
+    const select = key_options(title.buttons[slot]);
     select.id = id;
-    select.value = title.buttons[slot];
     select.onchange = () => {
       title.buttons[slot] = select.value;
       edited();
@@ -734,29 +758,25 @@
     }
   }
 
-  const control_label = (control) => ({
-    core: 'Emulator core', iplrom: 'IPL ROM', 'add-title': 'Titles',
-  })[control];
+  // The name a message gives a control that no line of the configuration stands for.
+  function control_label(control) {
+    const fixed = { core: 'Emulator core', iplrom: 'IPL ROM', 'add-title': 'Titles' }[control];
+    if (fixed) return fixed;
+    const title = form.titles.find((t) => control === title_id(t, 'tapes'));
+    return title ? `Title ${title_number(title)}, Tape images` : undefined;
+  }
 
   // ---- Building -----------------------------------------------------------
 
   // A hand build's refusal: its control, and its message with the control's
   // name where the command line gives a line of a text the user never saw.
   function hand_refusal(result, config) {
-    let control = subject_control(result.refused);
-    let label = control_label(control);
     const by_line = result.line > 0 ? config.controls[result.line - 1] : null;
-    if (!control && by_line) ({ control, label } = by_line);
-    if (!control && result.text) {
-      const item = config.items.find(({ entry }) => entry.name === result.text) ??
-        config.renames.find(({ name }) => name === result.text);
-      if (item) ({ control, label } = item);
-    }
-    if (control && !label) {
-      const title = form.titles.find((t) => control.startsWith(`t${t.id}-`));
-      label = title ? `Title ${title_number(title)}, Tape images` :
-        config.controls.find((c) => c.control === control)?.label;
-    }
+    const by_text = result.text ? config.items.find(({ entry }) => entry.name === result.text) ??
+      config.renames.find(({ name }) => name === result.text) : null;
+    const control = subject_control(result.refused) ?? by_line?.control ?? by_text?.control ?? null;
+    const label = control_label(control) ?? config.controls.find((c) => c.control === control)?.label ??
+      by_text?.label;
     let text = message_text(result.message);
     const prefix = `${result.line}: `;
     if (result.line > 0 && text.startsWith(prefix) && label) text = `${label}: ${text.slice(prefix.length)}`;
@@ -838,16 +858,28 @@
     clear_result();
     const files = list.map(({ path, file }) => ({ key: path, blob: file }));
     const marks = new Map(list.map(({ path, fromImage }) => [path, !!fromImage]));
+    const found = new Map(files.map((f) => [f.key, f.blob]));
     $('status').textContent = `Packing ${what}…`;
-    const result = await run('build', { type: 'pack', files }, build_progress);
+    // The image is made while a second run, which reads no file's bytes,
+    // gives the configuration for the form: the form is filled meanwhile.
+    const packing = run('build', { type: 'pack', files }, build_progress);
+    const checked = await run('check', { type: 'check', files });
+    if (checked.stopped) return;
+    if (stopped_or_failed(checked, show_alert)) {
+      lanes.get('build')?.stop();
+      $('status').textContent = '';
+      show_outcome(null);
+      return;
+    }
+    fill_form(checked, found, marks);
+    const result = checked.kind === facts.failure.none ? await packing : checked;
+    if (result !== checked) lanes.get('build')?.stop();
     if (result.stopped) return;
     $('status').textContent = '';
     if (stopped_or_failed(result, show_alert)) {
       show_outcome(null);
       return;
     }
-    const found = new Map(files.map((f) => [f.key, f.blob]));
-    fill_form(result, found, marks);
     if (result.kind !== facts.failure.none) {
       show_alert(message_text(result.message));
       if (result.kind === facts.failure.cannot_find) {

@@ -15,18 +15,35 @@ const piece_size = 32 << 20;
 const held_at_most = 256 << 20;
 const progress_interval_ms = 100;
 
-// Each file's bytes, or null for one that cannot be read; none at all when
-// together they are more than the worker should hold.
-async function read_ahead(job) {
-  if (job.type !== 'pack') return null;  // the lister reads only the parts it looks at
-  const files = job.files;
-  const total = files.reduce((sum, f) => sum + f.blob.size, 0);
-  if (total > held_at_most) return null;
-  return Promise.all(files.map((f) => f.blob.arrayBuffer().then((bytes) => new Uint8Array(bytes),
-                                                                () => null)));
+// The job's files come as one Blob of them all, back to back, which is
+// quicker to hand over than many; each file starts where the one before ends.
+// (A slice of a Blob costs a call to the browser, so slices are made only
+// where a file is read a slice at a time.)
+function file_starts(job) {
+  let at = 0;
+  return job.files.map((f) => {
+    const start = at;
+    at += f.size;
+    return start;
+  });
 }
 
-function run_job(module, job, held) {
+// Each file's bytes, or null for one that cannot be read; none at all when
+// together they are more than the worker should hold. One read takes them
+// all; only when it fails is each file read, to find which cannot be.
+async function read_ahead(job, starts) {
+  if (job.type !== 'pack') return null;  // the lister reads only the parts it looks at
+  if (job.data.size > held_at_most) return null;
+  try {
+    const all = await job.data.arrayBuffer();
+    return job.files.map((f, id) => new Uint8Array(all, starts[id], f.size));
+  } catch (error) {
+    return Promise.all(job.files.map((f, id) => job.data.slice(starts[id], starts[id] + f.size)
+      .arrayBuffer().then((bytes) => new Uint8Array(bytes), () => null)));
+  }
+}
+
+function run_job(module, job, starts, held) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const strict_decoder = new TextDecoder('utf-8', { fatal: true });
@@ -58,10 +75,9 @@ function run_job(module, job, held) {
     const done = (read_so_far.get(id) || 0) + count;
     read_so_far.set(id, done);
     const now = Date.now();
-    if (file.blob.size < slice_size || now - last_progress < progress_interval_ms) return;
+    if (file.size < slice_size || now - last_progress < progress_interval_ms) return;
     last_progress = now;
-    postMessage({ type: 'progress', name: file.key, done: Math.min(done, file.blob.size),
-                  total: file.blob.size });
+    postMessage({ type: 'progress', name: file.key, done: Math.min(done, file.size), total: file.size });
   }
 
   function flush_piece() {
@@ -77,12 +93,12 @@ function run_job(module, job, held) {
       try {
         key = strict_decoder.decode(bytes_at(ptr, length));
       } catch (error) {
-        return -1;
+        return job.host.no_file;
       }
       if (ids.has(key)) return ids.get(key);
-      return folders.has(key) ? -2 : -1;
+      return folders.has(key) ? job.host.folder : job.host.no_file;
     },
-    size: (id) => job.files[id].blob.size,
+    size: (id) => job.files[id].size,
     read(id, offset, ptr, count) {
       if (held) {
         const bytes = held[id];
@@ -90,11 +106,11 @@ function run_job(module, job, held) {
         memory().set(bytes.subarray(offset, offset + count), ptr);
         return true;
       }
-      const blob = job.files[id].blob;
+      const start = starts[id] + offset;
       try {
         for (let done = 0; done < count;) {
           const n = Math.min(slice_size, count - done);
-          const bytes = reader.readAsArrayBuffer(blob.slice(offset + done, offset + done + n));
+          const bytes = reader.readAsArrayBuffer(job.data.slice(start + done, start + done + n));
           if (bytes.byteLength !== n) return false;
           memory().set(new Uint8Array(bytes), ptr + done);
           done += n;
@@ -183,6 +199,8 @@ function run_job(module, job, held) {
   const exports = instance.exports;
   if (job.type === 'pack') {
     exports.pack_folder();
+  } else if (job.type === 'check') {
+    exports.check_folder();
   } else if (job.type === 'list') {
     const name = encoder.encode(job.name);
     const ptr = exports.allocate(Math.max(name.length, 1));
@@ -206,8 +224,9 @@ function run_job(module, job, held) {
 onmessage = async (event) => {
   const { module, job } = event.data;
   try {
-    const held = await read_ahead(job);
-    postMessage({ type: 'done', result: run_job(module, job, held) });
+    const starts = file_starts(job);
+    const held = await read_ahead(job, starts);
+    postMessage({ type: 'done', result: run_job(module, job, starts, held) });
   } catch (error) {
     // A trap: the module ran out of memory for its own tables, or the
     // browser refused it memory.

@@ -184,6 +184,18 @@ QUENTARO_EXPORT(pack_folder) int pack_folder() {
   return f ? -1 : 0;
 }
 
+// What quentaro-pack run in the folder would find before it writes: the
+// same refusal, or what the configuration holds, without reading a file's
+// bytes. The page fills its form from it while the image is made.
+QUENTARO_EXPORT(check_folder) int check_folder() {
+  folder_disk files;
+  const auto context = std::make_unique<run_context>();
+  const failure f = read_and_check(default_config_path, files, *context);
+  report_outcome(f);
+  report_packed(f, *context, files);
+  return f ? -1 : 0;
+}
+
 // quentaro-list run on the host's file of this name, the name being how the
 // listing calls it. Returns 0 when it was listed.
 QUENTARO_EXPORT(list_file) int list_file(const char* name, std::size_t length) {

@@ -1,6 +1,5 @@
-// What the page asks the module instead of keeping copies of the C++: the
-// failure kinds, the roles and subjects of its reports, the host's special
-// ids, and whether a value can stand on a configuration line.
+// What the page asks the module rather than keep copies of the C++: named
+// numbers (failure kinds, roles, host ids, limits) and what a line can carry.
 #include <cstring>
 
 #include "common/failure.h"

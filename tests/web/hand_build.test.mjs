@@ -60,6 +60,7 @@ describe('building by hand', () => {
       .getByRole('button', { name: 'Remove' }).click();
     const listed = await first.getByRole('listitem').allTextContents();
     assert.deepEqual(listed.map((text) => text.split('Move')[0]), ['a.tape, 210 bytes', 'b.tape, 140 bytes']);
+    await field(first, 'A').focus();
     await field(first, 'A').selectOption('SPACE');
     await first.getByRole('button', { name: 'Key picker for B' }).click();
     await first.getByRole('group', { name: 'BREAK to SHIFT' }).getByRole('button', { name: 'SHIFT' }).click();
@@ -69,6 +70,7 @@ describe('building by hand', () => {
     const second = await add_title(page, 2, 'Über Maze Walké', [join(dir, 'c.tape')]);
     await second.getByText('only the first 16 are kept: "Über Maze Walk\uFFFD", its last character cut in two.')
       .waitFor();
+    await field(second, 'START').focus();
     await field(second, 'START').selectOption('F1');
     const third = await add_title(page, 3, 'Gone', [join(dir, 'd.tape')]);
     await third.getByRole('button', { name: 'Remove title' }).click();

@@ -108,6 +108,46 @@ describe('the page', () => {
     });
   });
 
+  test('keeps the focus with what a click moved or took away', async (t) => {
+    const dir = temp_dir(t);
+    write_files(dir, { 'a.tape': 'A', 'b.tape': 'BB', 'c.tape': 'CCC' });
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      await page.getByRole('button', { name: 'Add title' }).click();
+      await page.getByLabel('Tape images', { exact: true }).setInputFiles(
+        ['a.tape', 'b.tape', 'c.tape'].map((name) => join(dir, name)));
+      const tape = (name) => page.getByRole('listitem').filter({ hasText: name });
+      const focused = () => page.evaluate(() => document.activeElement.textContent);
+      await tape('a.tape').getByRole('button', { name: 'Move down' }).click();
+      assert.equal(await focused(), 'Move down');
+      await tape('a.tape').getByRole('button', { name: 'Move down' }).click();
+      // On the last place: the tape itself, not "Move up", which would undo the move.
+      assert.ok(await tape('a.tape').evaluate((node) => node === document.activeElement));
+      assert.equal(await page.getByText('a.tape is now tape 3 of 3.').count(), 1);
+      await tape('c.tape').getByRole('button', { name: 'Remove' }).click();
+      assert.ok(await tape('a.tape').getByRole('button', { name: 'Remove' })
+        .evaluate((node) => node === document.activeElement));
+      assert.deepEqual((await page.getByRole('listitem').allTextContents()).map((text) => text.split(',')[0]),
+        ['b.tape', 'a.tape']);
+    });
+  });
+
+  test('opens files held in memory as a folder, those taken from an image said so', async (t) => {
+    await with_page(t, async ({ page }) => {
+      await load(page);
+      await page.evaluate(() => window.quentaro.openFolderEntries([
+        { path: 'QUENTARO.CFG', file: new Blob(['CORE: c.bin\nIPLROM: r.rom\nTITLE: T\nTAPEIMG: t/1.tape\n']) },
+        { path: 'c.bin', file: new Blob(['CORE']) },
+        { path: 'r.rom', file: new Blob(['ROM']), fromImage: true },
+        { path: 't/1.tape', file: new Blob(['TAPE']), fromImage: true },
+      ]));
+      await page.getByText(/^Packed the folder/).waitFor();
+      await page.getByText('r.rom, 3 bytes (taken from the image)').waitFor();
+      await page.getByRole('listitem').filter({ hasText: 't/1.tape, 4 bytes (taken from the image)' }).waitFor();
+      assert.equal(await page.getByText('c.bin, 4 bytes', { exact: true }).count(), 1);
+    });
+  });
+
   test('fits a desktop window and a phone, in light and in dark', async (t) => {
     const dir = temp_dir(t);
     write_files(dir, { [`${'long-tape-name-'.repeat(6)}.tape`]: 'T'.repeat(10) });
