@@ -136,6 +136,7 @@ describe('an image edited in the form', () => {
 
       // The same changes in the form and in the unpacked folder's configuration.
       await first.getByLabel('Name', { exact: true }).fill('Renamed');
+      await first.getByLabel('A', { exact: true }).focus();
       await first.getByLabel('A', { exact: true }).selectOption('X');
       const edited = await build();
       const cfg = join(folder, 'QUENTARO.CFG');
