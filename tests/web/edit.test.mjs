@@ -147,16 +147,32 @@ describe('an image edited in the form', () => {
     });
   }
 
-  test('a core that is not the beginning of the image is refused as quentaro-unpack refuses it', async (t) => {
-    const { root, dir, image } = cartridge(t);
-    await edit(image, 'Emulator core', join(dir, 'boot.rom'));
-    const refusal = dialog().getByRole('alert');
-    await refusal.waitFor();
-    const native = unpack_in(dir, '--core', 'boot.rom', 'QUENTARO.GBA', join(root, 'refused'));
-    assert.equal(native.status, 255);
-    assert.equal(await refusal.textContent(), shown(native.stderr));
-    await dialog().getByRole('button', { name: 'Cancel' }).click();
-    await dialog().waitFor({ state: 'hidden' });
-    assert.equal(await session.page.evaluate(() => document.activeElement.textContent), 'Edit in the form');
-  });
+  // Each refusal as quentaro-unpack words it, for the same files by the same names.
+  const refusals = [
+    { name: 'a core that is not the beginning of the image', which: 'Emulator core', option: '--core',
+      given: 'boot.rom' },
+    // Title 3's sixth key slot holds SPACE: the directory is well formed,
+    // but no configuration can set that slot.
+    { name: 'a title whose sixth key slot is set', which: 'IPL ROM', option: '--ipl-rom', given: 'boot.rom',
+      patch: { at: 1300 + 2 * 32 + 30, bytes: [0x10, 0xf6] } },
+  ];
+  for (const r of refusals) {
+    test(`${r.name} is refused as quentaro-unpack refuses it`, async (t) => {
+      const { root, dir, image } = cartridge(t);
+      if (r.patch) {
+        const bytes = read(image);
+        bytes.set(r.patch.bytes, r.patch.at);
+        writeFileSync(image, bytes);
+      }
+      await edit(image, r.which, join(dir, r.given));
+      const refusal = dialog().getByRole('alert');
+      await refusal.waitFor();
+      const native = unpack_in(dir, r.option, r.given, 'QUENTARO.GBA', join(root, 'refused'));
+      assert.equal(native.status, 255);
+      assert.equal(await refusal.textContent(), shown(native.stderr));
+      await dialog().getByRole('button', { name: 'Cancel' }).click();
+      await dialog().waitFor({ state: 'hidden' });
+      assert.equal(await session.page.evaluate(() => document.activeElement.textContent), 'Edit in the form');
+    });
+  }
 });
