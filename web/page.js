@@ -46,6 +46,7 @@
   // the line check, from an instance of its own on this thread.
   const facts = { failure: {}, role: {}, subject: {}, host: {}, fit: {}, limit: {}, keys: [] };
   let fit_value = null;
+  let line_value = null;  // the bytes the reader takes as a line's value
 
   function load_facts(module) {
     const host = {};
@@ -67,6 +68,15 @@
       const ptr = exports.allocate(Math.max(bytes.length, 1));
       new Uint8Array(exports.memory.buffer, ptr, bytes.length).set(bytes);
       return ptr;
+    };
+    line_value = (bytes) => {
+      const ptr = put(bytes);
+      const into = exports.allocate(Math.max(bytes.length, 1));
+      const length = exports.line_value(ptr, bytes.length, into);
+      const value = new Uint8Array(exports.memory.buffer, into, length).slice();
+      exports.release(into);
+      exports.release(ptr);
+      return value;
     };
     fit_value = (keyword, bytes, as_path = 0) => {
       const word = encoder.encode(`${keyword}\0`);
@@ -195,7 +205,7 @@
     }
     const notes = [];
     if (fit === facts.fit.space_at_end) notes.push('Spaces at its start and end are dropped.');
-    const kept = encoder.encode(title.name.replace(/^\s+|\s+$/g, ''));
+    const kept = line_value(encoder.encode(title.name));
     const limit = facts.limit.name_bytes;
     if (!title.stored && kept.length > limit) {
       const whole = stored_name(kept.slice(0, limit));
@@ -822,8 +832,7 @@
     const entries = new Map();
     const entry_for = (source) => {
       if (!entries.has(source.key)) {
-        const file = source.size > 0 || found.has(source.key) ? found.get(source.key) ?? null : null;
-        entries.set(source.key, file_entry(file, source.key,
+        entries.set(source.key, file_entry(found.get(source.key) ?? null, source.key,
           { fromImage: marks.get(source.key) ?? false, nested: true }));
       }
       return entries.get(source.key);

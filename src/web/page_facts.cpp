@@ -1,8 +1,10 @@
 // What the page asks the module rather than keep copies of the C++: named
 // numbers (failure kinds, roles, host ids, limits) and what a line can carry.
 #include <cstring>
+#include <string>
 
 #include "common/failure.h"
+#include "config/line_text.h"
 #include "config/title_catalogue.h"
 #include "web/host.h"
 #include "web/line_fit.h"
@@ -59,4 +61,17 @@ int check_line_fit(const char* keyword, const char* value, std::size_t length, i
   const line_fit fit = as_path != 0 ? path_fit(keyword, value, length, as_path == 2)
                                     : value_fit(keyword, value, length);
   return static_cast<int>(fit);
+}
+
+// The value the reader takes from a line "KEYWORD: value", whitespace cut
+// from its ends, written to `into` (room for `length` bytes); its length.
+QUENTARO_EXPORT(line_value)
+std::size_t take_line_value(const char* value, std::size_t length, char* into) {
+  std::string line = ": ";
+  line.append(value, length);
+  const char* taken = get_value(line.data());
+  if (taken == nullptr) return 0;
+  const std::size_t taken_length = std::strlen(taken);
+  std::memcpy(into, taken, taken_length);
+  return taken_length;
 }
