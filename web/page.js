@@ -225,7 +225,7 @@
     const entry = form[which];
     const chosen = $(`${which === 'core' ? 'core' : 'iplrom'}-chosen`);
     chosen.textContent = entry ? file_text(entry) : 'Required: none chosen';
-    $(which === 'core' ? 'core' : 'iplrom').toggleAttribute('data-missing', !!entry && !entry.file);
+    chosen.classList.toggle('missing', !!entry && !entry.file);
   }
 
   let key_menu = null;  // one menu of every key, cloned for each button
@@ -643,6 +643,7 @@
     for (const url of urls) URL.revokeObjectURL(url);
     urls = [];
     for (const node of document.querySelectorAll('[aria-invalid]')) node.removeAttribute('aria-invalid');
+    for (const node of document.querySelectorAll('.chooser.invalid')) node.classList.remove('invalid');
     place_alert(null);
     $('alert').hidden = true;
     $('alert').textContent = '';
@@ -668,6 +669,7 @@
     const target = control && $(control);
     if (target) {
       target.setAttribute('aria-invalid', 'true');
+      target.parentElement.classList.toggle('invalid', target.parentElement.classList.contains('chooser'));
       place_alert(target.closest('.pick, .field, li, .actions') ?? target);
       target.scrollIntoView({ block: 'center' });
       target.focus({ preventScroll: true });
@@ -987,7 +989,17 @@
     const entries = items.map((item) => item.webkitGetAsEntry?.() ?? null);
     const files = [...transfer.files];
     if (entries.length === 1 && entries[0]?.isDirectory) {
-      openFolderEntries(await dropped_folder(entries[0]));
+      let list;
+      try {
+        list = await dropped_folder(entries[0]);
+      } catch (error) {
+        clear_result();
+        show_alert(`The browser did not give the page the dropped folder's files (${error.message || error}): ` +
+          'open it with "Choose a folder…" instead.');
+        show_outcome(null);
+        return;
+      }
+      openFolderEntries(list);
     } else if (files.length === 1) {
       list_image(files[0]);
     } else if (files.some((file) => file.name === config_name)) {
