@@ -6,7 +6,6 @@
 // table, what a line can carry, the failure kinds) it asks the module.
 (() => {
   const slot_names = ['A', 'B', 'L', 'R', 'START'];
-  const cartridge_space = 32 * 1024 * 1024;
   const config_name = 'QUENTARO.CFG';
   const image_name = 'QUENTARO.GBA';
 
@@ -715,6 +714,7 @@
   function picture(layout, titles) {
     const regions = region_list(layout, titles);
     const size = layout.image_size;
+    const cartridge_space = facts.limit.cartridge_space;
     const scale = Math.max(size, cartridge_space);
     const bar = el('div', { className: 'bar', role: 'img' });
     for (const region of regions) {

@@ -6,6 +6,7 @@
 #include "common/failure.h"
 #include "config/line_text.h"
 #include "config/title_catalogue.h"
+#include "list/listing.h"
 #include "web/host.h"
 #include "web/line_fit.h"
 
@@ -52,6 +53,7 @@ QUENTARO_EXPORT(constants) void constants() {
   constant("fit", "empty", static_cast<int>(line_fit::empty));
   constant("limit", "name_bytes", static_cast<int>(name_length));
   constant("limit", "titles", max_titles);
+  constant("limit", "cartridge_space", static_cast<int>(cartridge_space));
 }
 
 // Whether the text the page has put at `value` fits a line of `keyword`; as
