@@ -655,6 +655,7 @@
     $('status').textContent = '';
     $('build-picture').replaceChildren();
     $('result').hidden = false;
+    edit.cleared();
   }
 
   function show_notes(notes) {
@@ -819,6 +820,7 @@
       return;
     }
     await offer_downloads(result.image, config.config);
+    edit.offered(config.config, result.sources, config.files);
     $('renames').replaceChildren(...config.renames.map((item) => el('li', {},
       `Save the file picked as ${item.label} (${item.entry.name}, ${bytes_text(item.entry.file.size)}) ` +
       `as "${item.name}".`)));
@@ -862,12 +864,13 @@
   // Packs a folder's files, given by their paths inside it with '/', and
   // fills the form from its configuration. The folder picker, a dropped
   // folder and an image opened for editing all come this way.
-  async function openFolderEntries(list) {
+  // `what` names them in the status: an image opened for editing is no folder.
+  async function openFolderEntries(list, { what = 'the folder' } = {}) {
     clear_result();
     const files = list.map(({ path, file }) => ({ key: path, blob: file }));
     const marks = new Map(list.map(({ path, fromImage }) => [path, !!fromImage]));
     const found = new Map(files.map((f) => [f.key, f.blob]));
-    $('status').textContent = 'Packing the folder…';
+    $('status').textContent = `Packing ${what}…`;
     // The image is made while a second run, which reads no file's bytes,
     // gives the configuration for the form: the form is filled meanwhile.
     const packing = run('build', { type: 'pack', files }, build_progress);
@@ -898,8 +901,9 @@
       return;
     }
     await offer_downloads(result.image, found.get(config_name));
+    edit.offered(found.get(config_name), result.sources, files);
     $('status').textContent =
-      `Packed the folder: ${image_name}, ${bytes_text(result.image.size)}. Its titles are in the form.`;
+      `Packed ${what}: ${image_name}, ${bytes_text(result.image.size)}. Its titles are in the form.`;
     $('build-picture').append(picture(result.layout, result.titles));
     show_outcome(null);
   }
@@ -940,6 +944,7 @@
   }
 
   async function list_image(file) {
+    edit.listed(null);
     $('listing').textContent = '';
     $('list-titles').replaceChildren();
     $('list-picture').replaceChildren();
@@ -950,6 +955,7 @@
     if (result.listed) {
       $('list-titles').append(titles_table(result.titles));
       $('list-picture').append(picture(result.layout, result.titles));
+      edit.listed(file);
     }
     show_listing(result.listing);
   }
@@ -1098,6 +1104,9 @@
   // For the page's other scripts: a folder of files in memory, opened as
   // "Open a folder" opens one.
   window.quentaro = { openFolderEntries };
+
+  // Edit in the form, and the .zip of what came from an image: edit.js.
+  const edit = quentaro_edit({ el, run, facts, config_name, openFolderEntries });
 
   module_ready.then(load_facts).then(() => {
     wire();

@@ -181,6 +181,14 @@ function run_job(module, job, starts, held) {
       result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
     },
     refused(subject, title, tape) { result.refused = { subject, title, tape }; },
+    unpacked_file(role, title, name_ptr, name_length, offset, size) {
+      (result.unpacked ||= { files: [], config: null }).files.push(
+        { role, title, name: text_at(name_ptr, name_length), offset, size });
+    },
+    unpacked_config(ptr, length) {
+      // Bytes, not text: a stored name need not be UTF-8.
+      result.unpacked.config = bytes_at(ptr, length);
+    },
   };
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
     if (from === 'host' && !(name in host)) host[name] = () => 0;  // what only the page's own instance uses
@@ -198,6 +206,16 @@ function run_job(module, job, starts, held) {
     const ptr = exports.allocate(Math.max(name.length, 1));
     memory().set(name, ptr);
     exports.list_file(ptr, name.length);
+    exports.release(ptr);
+  } else if (job.type === 'unpack') {
+    // files[0] is the image, files[1] the core or IPL ROM it was made with.
+    const image_name = encoder.encode(job.files[0].key);
+    const given_name = encoder.encode(job.files[1].key);
+    const ptr = exports.allocate(Math.max(image_name.length + given_name.length, 1));
+    memory().set(image_name, ptr);
+    memory().set(given_name, ptr + image_name.length);
+    exports.unpack_listed(0, 1, job.which, ptr, image_name.length,
+                          given_name.length);
     exports.release(ptr);
   }
   return result;

@@ -53,6 +53,13 @@ void host_button(int title, int slot, const char* key, std::size_t key_length);
 // when it is missing or refused).
 QUENTARO_HOST(source)
 void host_source(int role, int title, const char* key, std::size_t key_length, double size);
+// A file that unpacking makes, in a host_role, a tape with its `title`: its
+// name in the configuration and its span of the image.
+QUENTARO_HOST(unpacked_file)
+void host_unpacked_file(int role, int title, const char* name, std::size_t name_length,
+                        double offset, double size);
+// The configuration that unpacking writes.
+QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::size_t length);
 // What the run's refusal is about: a host_subject, with its title and tape
 // where it has them (-1 where not).
 QUENTARO_HOST(refused) void host_refused(int subject, int title, int tape);

@@ -18,6 +18,7 @@ export const page_path = setting('QUENTARO_PAGE');
 export const page_url = pathToFileURL(page_path).href;
 const pack_tool = setting('QUENTARO_PACK');
 const list_tool = setting('QUENTARO_LIST');
+const unpack_tool = setting('QUENTARO_UNPACK');
 const cmake = setting('CMAKE_COMMAND');
 const source_dir = setting('QUENTARO_SOURCE_DIR');
 
@@ -66,6 +67,7 @@ function run(tool, args, cwd) {
 
 export const pack_in = (dir, ...args) => run(pack_tool, args, dir);
 export const list_in = (dir, name) => run(list_tool, [name], dir);
+export const unpack_in = (dir, ...args) => run(unpack_tool, args, dir);
 
 // The demo's inputs and configuration in `dir`, as the demo target makes them.
 export function demo_folder(dir) {

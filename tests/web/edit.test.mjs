@@ -1,0 +1,178 @@
+// Edit in the form: a listed image split with its core or its IPL ROM fills
+// the form; built unchanged it is the same image, built with changes it is
+// what quentaro-pack makes of the unpacked folder with the same changes, and
+// the .zip's files pack it again. Refusals are quentaro-unpack's messages.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  open_browser, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read,
+} from './support.mjs';
+
+let session;
+before(async () => { session = await open_browser(); await load(session.page); });
+after(async () => { await session?.browser.close(); });
+
+const pattern = (length, seed) => Buffer.from(Array.from({ length }, (_, i) => (i * seed + (i >> 3)) & 0xff));
+
+// Four titles: one of two tapes, one of 16 bytes ending in a space (its
+// line gives one byte more, which the packer cuts), one whose name is not
+// UTF-8, buttons in all. The core and the ROM have names of their own, not
+// the unpacked folder's.
+const inputs = {
+  'emu.bin': pattern(1000, 7),
+  'boot.rom': pattern(300, 13),
+  'a1.tape': pattern(120, 3),
+  'a2.tape': pattern(80, 5),
+  'b.tape': pattern(64, 11),
+  'c.tape': pattern(33, 17),
+  'd.tape': pattern(50, 19),
+  'QUENTARO.CFG': Buffer.from('CORE: emu.bin\nIPLROM: boot.rom\n' +
+    'TITLE: Star Runner\nTAPEIMG: a1.tape\nA: SPACE\nTAPEIMG: a2.tape\nSTART: CR\n' +
+    'TITLE: Ends with space !\nTAPEIMG: b.tape\nB: z\nL: F1\n' +
+    'TITLE: Third\nTAPEIMG: c.tape\nR: :\n' +
+    'TITLE: Caf\xe9 \xe0 Paris\nTAPEIMG: d.tape\n', 'latin1'),
+};
+
+function cartridge(t) {
+  const dir = join(temp_dir(t), 'made');
+  write_files(dir, inputs);
+  const packed = pack_in(dir);
+  assert.equal(packed.status, 0, String(packed.stderr));
+  return { root: join(dir, '..'), dir, image: join(dir, 'QUENTARO.GBA') };
+}
+
+const dialog = () => session.page.getByRole('dialog', { name: 'Edit in the form' });
+const zip_link = () => session.page.getByRole('link', { name: 'Download the files taken from the image (.zip)' });
+
+// Lists the image, asks to edit it and gives `which` ('Emulator core' or
+// 'IPL ROM') from `file`.
+async function edit(image, which, file) {
+  const { page } = session;
+  await page.getByLabel('Open an image', { exact: true }).setInputFiles(image);
+  await page.getByRole('button', { name: 'Edit in the form' }).click();
+  await dialog().getByLabel(which, { exact: true }).setInputFiles(file);
+}
+
+async function build() {
+  const { page } = session;
+  await page.getByRole('button', { name: 'Build image' }).click();
+  await page.getByText(/^Built QUENTARO.GBA/).waitFor();
+  return download(page, 'Download QUENTARO.GBA');
+}
+
+// The .zip's files, extracted into `dir`.
+function unzip_into(bytes, dir) {
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'files.zip'), bytes);
+  const run = spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir });
+  assert.equal(run.status, 0, run.error ? `${run.error} (apt-get install unzip)` : `unzip: ${run.stderr}`);
+}
+
+// The configuration with title 1 renamed and its A button changed: a later
+// button line of a title replaces an earlier one.
+function changed(config) {
+  const lines = config.split('\n');
+  const first = lines.findIndex((line) => line.startsWith('TITLE: '));
+  const second = lines.findIndex((line, i) => i > first && line.startsWith('TITLE: '));
+  lines[first] = 'TITLE: Renamed';
+  lines.splice(second, 0, 'A: X');
+  return lines.join('\n');
+}
+
+const cases = [
+  // `unpacked` is quentaro-unpack's name for the given part.
+  { which: 'Emulator core', given: 'emu.bin', option: '--core', keyword: 'CORE', unpacked: 'core.bin' },
+  { which: 'IPL ROM', given: 'boot.rom', option: '--ipl-rom', keyword: 'IPLROM', unpacked: 'ipl.rom' },
+];
+
+describe('an image edited in the form', () => {
+  for (const c of cases) {
+    test(`with its ${c.which}: unchanged, changed, and from the .zip's files`, async (t) => {
+      const { page } = session;
+      const { root, dir, image } = cartridge(t);
+      const original = read(image);
+      const folder = join(root, 'unpacked');
+      const native = unpack_in(dir, c.option, c.given, 'QUENTARO.GBA', folder);
+      assert.equal(native.status, 0, String(native.stderr));
+      await edit(image, c.which, join(dir, c.given));
+      await zip_link().waitFor();
+      assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), original);
+      assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), read(join(folder, 'QUENTARO.CFG')),
+        "quentaro-unpack's configuration");
+
+      // The .zip holds quentaro-unpack's files but the given one.
+      const unpacked = join(root, 'from-zip');
+      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), unpacked);
+      const zipped = readdirSync(unpacked).filter((name) => name !== 'files.zip').sort();
+      assert.deepEqual(zipped, readdirSync(folder).filter((name) => name !== c.unpacked).sort());
+      for (const name of zipped) assert.deepEqual(read(join(unpacked, name)), read(join(folder, name)), name);
+
+      // The part split off and the tapes are shown as taken from the image.
+      const taken = (text, yes) => page.getByText(`${text}${yes ? ' (taken from the image)' : ''}`, { exact: true });
+      await taken('core.bin, 1,000 bytes', c.given === 'boot.rom').waitFor();
+      await taken('ipl.rom, 300 bytes', c.given === 'emu.bin').waitFor();
+      await taken('title01.tape, 200 bytes', true).waitFor();
+      const first = page.getByRole('group', { name: 'Title 1', exact: true });
+      assert.equal(await first.getByLabel('Name', { exact: true }).inputValue(), 'Star Runner');
+      assert.equal(await first.getByLabel('START', { exact: true }).inputValue(), 'CR');
+      assert.equal(await first.getByRole('listitem').count(), 1);
+      const second = page.getByRole('group', { name: 'Title 2', exact: true });
+      assert.equal(await second.getByLabel('Name', { exact: true }).inputValue(), 'Ends with space ');
+      assert.deepEqual(await build(), original, 'built with nothing changed');
+
+      // Built from the form, the .zip's files and the given one beside them,
+      // under the name the form's configuration gives it, pack the image.
+      const files = join(root, 'built-zip');
+      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), files);
+      const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
+      const [, named] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
+      await page.getByText(`names your "${c.given}" as "${named}"`).waitFor();
+      copyFileSync(join(dir, c.given), join(files, named));
+      assert.equal(pack_in(files).status, 0);
+      assert.deepEqual(read(join(files, 'QUENTARO.GBA')), original, "packed from the .zip's files");
+
+      // The same changes in the form and in the unpacked folder's configuration.
+      await first.getByLabel('Name', { exact: true }).fill('Renamed');
+      await first.getByLabel('A', { exact: true }).focus();
+      await first.getByLabel('A', { exact: true }).selectOption('X');
+      const edited = await build();
+      const cfg = join(folder, 'QUENTARO.CFG');
+      writeFileSync(cfg, changed(readFileSync(cfg, 'latin1')), 'latin1');
+      assert.equal(pack_in(folder).status, 0);
+      assert.notDeepEqual(edited, original);
+      assert.deepEqual(edited, read(join(folder, 'QUENTARO.GBA')), 'built with a name and a button changed');
+    });
+  }
+
+  // Each refusal as quentaro-unpack words it, for the same files by the same names.
+  const refusals = [
+    { name: 'a core that is not the beginning of the image', which: 'Emulator core', option: '--core',
+      given: 'boot.rom' },
+    // Title 3's sixth key slot holds SPACE: the directory is well formed,
+    // but no configuration can set that slot.
+    { name: 'a title whose sixth key slot is set', which: 'IPL ROM', option: '--ipl-rom', given: 'boot.rom',
+      patch: { at: 1300 + 2 * 32 + 30, bytes: [0x10, 0xf6] } },
+  ];
+  for (const r of refusals) {
+    test(`${r.name} is refused as quentaro-unpack refuses it`, async (t) => {
+      const { root, dir, image } = cartridge(t);
+      if (r.patch) {
+        const bytes = read(image);
+        bytes.set(r.patch.bytes, r.patch.at);
+        writeFileSync(image, bytes);
+      }
+      await edit(image, r.which, join(dir, r.given));
+      const refusal = dialog().getByRole('alert');
+      await refusal.waitFor();
+      const native = unpack_in(dir, r.option, r.given, 'QUENTARO.GBA', join(root, 'refused'));
+      assert.equal(native.status, 255);
+      assert.equal(await refusal.textContent(), shown(native.stderr));
+      await dialog().getByRole('button', { name: 'Cancel' }).click();
+      await dialog().waitFor({ state: 'hidden' });
+      assert.equal(await session.page.evaluate(() => document.activeElement.textContent), 'Edit in the form');
+    });
+  }
+});

@@ -1,0 +1,55 @@
+// The page's .zip writer, read back by Info-ZIP's unzip: every file's bytes
+// and CRC-32, with and without ZIP64 fields.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const source = readFileSync(new URL('../../web/zip.js', import.meta.url), 'utf8');
+const zip = new Function(`${source}\nreturn quentaro_zip;`)();
+
+const big = new Uint8Array(3 * (1 << 20) + 5).map((_, i) => (i * 7 + (i >> 11)) & 0xff);
+const files = [
+  { name: 'QUENTARO.CFG', bytes: new TextEncoder().encode('TITLE: x\nTAPEIMG: TITLE01.TAP\n') },
+  { name: 'TITLE01.TAP', bytes: big },  // crosses the CRC's chunks
+  { name: 'tapes/Bänd 2.tap', bytes: new Uint8Array([0, 255, 10, 13]) },
+  { name: 'empty', bytes: new Uint8Array(0) },
+];
+
+function unzipped(t, archive) {
+  const dir = mkdtempSync(join(tmpdir(), 'quentaro-zip-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  writeFileSync(join(dir, 'a.zip'), archive);
+  const check = spawnSync('unzip', ['-t', 'a.zip'], { cwd: dir });
+  assert.ok(!check.error, `${check.error}: these tests read the archive with unzip (apt-get install unzip)`);
+  assert.equal(check.status, 0, String(check.stdout) + String(check.stderr));
+  const out = spawnSync('unzip', ['-q', 'a.zip', '-d', 'out'], { cwd: dir });
+  assert.equal(out.status, 0, String(out.stderr));
+  return (name) => readFileSync(join(dir, 'out', name));
+}
+
+test('CRC-32 of the check string', async () => {
+  assert.equal(await zip.crc32(new Blob(['123456789']), () => false), 0xcbf43926);
+});
+
+test('stored files read back whole, with ZIP64 fields only where asked for', async (t) => {
+  const entries = files.map(({ name, bytes }) => ({ name, blob: new Blob([bytes]) }));
+  const name_bytes = (name) => new TextEncoder().encode(name).length;
+  for (const zip64_from of [undefined, 0, 1 << 20]) {
+    const archive = Buffer.from(await (await zip.make(entries, { zip64_from })).arrayBuffer());
+    const read = unzipped(t, archive);
+    for (const { name, bytes } of files) assert.deepEqual(read(name), Buffer.from(bytes), name);
+    if (zip64_from === undefined) {
+      // Plain headers only: no byte beyond what each file and its names take.
+      const plain = files.reduce((sum, f) => sum + 76 + 2 * name_bytes(f.name) + f.bytes.length, 22);
+      assert.equal(archive.length, plain);
+    }
+  }
+});
+
+test('a stopped archive gives nothing', async () => {
+  const entries = [{ name: 'a', blob: new Blob([big]) }];
+  assert.equal(await zip.make(entries, { stopped: () => true }), null);
+});
