@@ -132,7 +132,9 @@ if(BUILD_TESTING)
     */PackRefuses.*/TapeIsFifo
     */PackRefuses.*/TapeIsDevice
     */ListRefuses.*/FifoAsImage
-    */ListRefuses.*/DeviceAsImage)
+    */ListRefuses.*/DeviceAsImage
+    # a symbolic link to nothing at the folder's name
+    */UnpackRefuses.*/LinkToNothingAtTheFoldersNameWithASeparator)
   list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)
   # Each suite one test, which fails when it passes nothing: when the filter
   # leaves it no case, or every case skips. (A skip pattern would hide a

@@ -225,10 +225,7 @@ TEST_P(ListRefuses, WithOneLineAndStatus255) {
   ws.write("sparse.gba", "");
   fs::resize_file(ws.path("sparse.gba"), std::uint64_t{4} << 30);
 
-  const run_result run = list_in(ws, GetParam().args);
-  EXPECT_EQ(run.err, GetParam().message);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
+  expect_refused(ws, GetParam().message, [&] { return list_in(ws, GetParam().args); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ListRefuses, testing::ValuesIn(list_refusals),

@@ -136,27 +136,20 @@ INSTANTIATE_TEST_SUITE_P(Configurations, PackRefuses, testing::ValuesIn(refusals
 
 TEST(PackConfigFile, MissingDefaultIsNamed) {
   workspace ws;
-  const run_result run = pack_in(ws);
-  EXPECT_EQ(run.err, "Config file 'QUENTARO.CFG' was not found\n");
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
+  expect_refused(ws, "Config file 'QUENTARO.CFG' was not found\n", [&] { return pack_in(ws); });
   EXPECT_TRUE(ws.entries().empty());
 }
 
 TEST(PackConfigFile, MissingArgumentIsNamedAsWritten) {
   workspace ws;
-  const run_result run = pack_in(ws, {"./cfg/../my.cfg"});
-  EXPECT_EQ(run.err, "Config file './cfg/../my.cfg' was not found\n");
-  EXPECT_EQ(run.status, 255);
+  expect_refused(ws, "Config file './cfg/../my.cfg' was not found\n",
+                 [&] { return pack_in(ws, {"./cfg/../my.cfg"}); });
 }
 
 TEST(PackConfigFile, UnreadableConfigurationIsNotTakenForAnEmptyOne) {
   workspace ws;
   std::filesystem::create_directory(ws.path("conf.d"));
-  const run_result run = pack_in(ws, {"conf.d"});
-  EXPECT_EQ(run.err, "Cannot read 'conf.d'\n");
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
+  expect_refused(ws, "Cannot read 'conf.d'\n", [&] { return pack_in(ws, {"conf.d"}); });
 }
 
 TEST(PackConfigFile, RefusalLeavesAnExistingImageAsItWas) {
@@ -183,10 +176,8 @@ TEST(PackConfigFile, ZeroByteDefaultCoreCountsAsMissing) {
   workspace ws;
   standard_inputs().write_to(ws);
   ws.write("QUENTARO.BIN", "");
-  ws.write("QUENTARO.CFG", "IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n");
-  const run_result run = pack_in(ws);
-  EXPECT_EQ(run.err, "Emulator core file 'QUENTARO.BIN' was not found\n");
-  EXPECT_EQ(run.status, 255);
+  expect_pack_refuses(ws, "IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n",
+                      "Emulator core file 'QUENTARO.BIN' was not found\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -39,10 +40,9 @@ TEST(PackOutput, FailedWritesLeaveTheOldImageAndNoTemporaryFile) {
     standard_inputs().write_to(ws);
     ws.write("QUENTARO.CFG", two_titles);
     ws.write("QUENTARO.GBA", "the image of last month");
-    const std::vector<std::string> before = ws.entries();
     run_options options;
     options.file_size_limit = limit;
-    expect_refused(ws, pack_in(ws, {}, options), "Cannot write the output file\n", before);
+    expect_refused(ws, "Cannot write the output file\n", [&] { return pack_in(ws, {}, options); });
     EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image of last month");
   }
 }
@@ -73,6 +73,7 @@ TEST(PackOutput, DirectoryWhereNothingCanBeCreated) {
   run_options options;
   options.cwd = gone;
   options.remove_cwd = true;
+  // The folder the run was to write in is gone: there is no "before" to keep.
   const run_result run = run_tool(pack_program, {inputs.path("QUENTARO.CFG")}, options);
   EXPECT_EQ(run.err, "Cannot create an output file\n");
   EXPECT_EQ(run.status, 255);
@@ -85,8 +86,7 @@ TEST(PackOutput, ImageNameTakenByADirectory) {
   ws.write("QUENTARO.CFG", two_titles);
   fs::create_directory(ws.path("QUENTARO.GBA"));
   ws.write("QUENTARO.GBA/keep", "x");
-  const std::vector<std::string> before = ws.entries();
-  expect_refused(ws, pack_in(ws), "Cannot write the output file\n", before);
+  expect_refused(ws, "Cannot write the output file\n", [&] { return pack_in(ws); });
   EXPECT_EQ(ws.read("QUENTARO.GBA/keep"), "x");
 }
 
@@ -120,25 +120,6 @@ TEST(PackOutput, LinkToAnImageNotYetThereIsFollowed) {
   ASSERT_EQ(pack_in(ws).status, 0);
   EXPECT_TRUE(fs::is_symlink(ws.path("QUENTARO.GBA")));
   EXPECT_EQ(ws.read("cart/new.gba"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
-}
-
-// What a directory holds, each entry with its kind and the target of its
-// link or the size and a hash of its bytes, so that any change to any file
-// shows.
-std::vector<std::string> snapshot(const workspace& ws) {
-  std::vector<std::string> lines;
-  for (const std::string& name : ws.entries()) {
-    const fs::file_status status = fs::symlink_status(ws.path(name));
-    std::ostringstream line;
-    line << name << " kind " << static_cast<int>(status.type());
-    if (fs::is_symlink(status)) line << " to " << fs::read_symlink(ws.path(name)).string();
-    if (fs::is_regular_file(status)) {
-      const std::string bytes = ws.read(name);
-      line << " " << bytes.size() << " bytes, hash " << std::hash<std::string>{}(bytes);
-    }
-    lines.push_back(line.str());
-  }
-  return lines;
 }
 
 // A symbolic link at the image's name to what it must not replace. `make`
@@ -193,12 +174,7 @@ TEST_P(PackThroughALink, IsRefusedAndChangesNothing) {
   if (target.empty()) GTEST_SKIP() << "cannot make one here (mknod needs privilege)";
   fs::create_symlink(target, ws.path("QUENTARO.GBA"));
   ws.write("QUENTARO.CFG", two_titles);
-  const std::vector<std::string> before = snapshot(ws);
-  const run_result run = pack_in(ws);
-  EXPECT_EQ(run.err, "Cannot write the output file\n");
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(snapshot(ws), before);
+  expect_refused(ws, "Cannot write the output file\n", [&] { return pack_in(ws); });
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageLinks, PackThroughALink, testing::ValuesIn(image_links),
@@ -302,6 +278,46 @@ TEST(PackInterrupted, RemovesItsTemporaryFileAndEndsByTheSignal) {
   }
 }
 
+// Whether the file begins with `head` and holds only zeros after it, up to
+// `size` bytes in all.
+bool head_then_zeros(const std::string& path, const std::string& head, std::uint64_t size) {
+  std::error_code error;
+  if (fs::file_size(path, error) != size) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string start(head.size(), '\0');
+  if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != head) {
+    return false;
+  }
+  std::vector<char> piece(1 << 20);
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    const auto end = piece.begin() + in.gcount();
+    if (std::any_of(piece.begin(), end, [](char c) { return c != 0; })) return false;
+  }
+  return true;
+}
+
+// A signal that the caller ignores (nohup, `trap '' TERM`, a script's
+// background job, SIGPIPE ignored) stays ignored: sent during the copy, it
+// leaves the run to finish its image.
+TEST(PackInterrupted, SignalIgnoredFromTheStartChangesNothing) {
+  const standard_inputs in;
+  const std::uint32_t tapes = std::uint32_t{7} << 28;  // the copy's seven sparse tapes
+  std::string head = in.core + in.rom + std::string("Big", 3) + std::string(13, '\0') + le32(64);
+  for (int slot = 0; slot < 6; ++slot) head += std::string("\x00\xF0", 2);
+  head += std::string(16, '\0') + le32(64 + tapes) + std::string(12, '\0');
+  for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    workspace ws;
+    in.write_to(ws);
+    const interrupted_copy copy = interrupt_long_copy(ws, signal_number, {signal_number});
+    ASSERT_TRUE(copy.was_copying);
+    EXPECT_EQ(copy.run.err, "");
+    ASSERT_EQ(copy.run.status, 0);
+    EXPECT_EQ(ws.entries(), copy.before);
+    EXPECT_TRUE(head_then_zeros(ws.path("QUENTARO.GBA"), head, head.size() + tapes));
+  }
+}
+
 TEST(PackInputs, FileThatReadsShorterThanItsSize) {
   // Files of the kernel's attribute system report a page as their size and
   // hold a few bytes: the directory would be wrong, so the copy refuses.
@@ -313,9 +329,8 @@ TEST(PackInputs, FileThatReadsShorterThanItsSize) {
   workspace ws;
   standard_inputs().write_to(ws);
   ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: " + attribute + "\n");
-  expect_refused(ws, pack_in(ws),
-                 std::string("'") + attribute + "' changed while the image was being written\n",
-                 ws.entries());
+  expect_refused(ws, std::string("'") + attribute + "' changed while the image was being written\n",
+                 [&] { return pack_in(ws); });
 }
 
 void make_sparse(const workspace& ws, const std::string& name, std::uint64_t size) {
@@ -345,7 +360,7 @@ TEST(PackInputs, TapeTotalStaysWithinTheDirectoryRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
     ws.write("QUENTARO.CFG", c.config);
-    expect_refused(ws, pack_in(ws), c.message, ws.entries());
+    expect_refused(ws, c.message, [&] { return pack_in(ws); });
   }
 }
 
@@ -360,13 +375,15 @@ TEST(PackInputs, NoMemoryForAWholeFile) {
 #else
   options.address_space_limit = std::uint64_t{256} << 20;
 #endif
-  run_result run = pack_in(ws, {}, options);
+  expect_refused(ws, "Not enough memory to copy 'huge-core'\n", [&] {
+    run_result run = pack_in(ws, {}, options);
 #if defined(QUENTARO_SANITIZED)
-  // The sanitizer's allocator warns before it gives back null.
-  const std::string warning = "AddressSanitizer failed to allocate";
-  if (run.err.find(warning) != std::string::npos) run.err.erase(0, run.err.find('\n') + 1);
+    // The sanitizer's allocator warns before it gives back null.
+    const std::string warning = "AddressSanitizer failed to allocate";
+    if (run.err.find(warning) != std::string::npos) run.err.erase(0, run.err.find('\n') + 1);
 #endif
-  expect_refused(ws, run, "Not enough memory to copy 'huge-core'\n", ws.entries());
+    return run;
+  });
 }
 
 }  // namespace

@@ -50,9 +50,8 @@ TEST_F(PackPaths, Utf8NamesInTheConfigurationOnTheCommandLineAndForTheImage) {
 TEST_F(PackPaths, Utf8NamesInMessagesAreTheBytesWritten) {
   expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: ないテープ.tape\n",
                       "4: Cannot find 'ないテープ.tape'\n");
-  const run_result run = pack_in(ws, {"無い.cfg"});
-  EXPECT_EQ(run.err, "Config file '無い.cfg' was not found\n");
-  EXPECT_EQ(run.status, 255);
+  expect_refused(ws, "Config file '無い.cfg' was not found\n",
+                 [&] { return pack_in(ws, {"無い.cfg"}); });
 }
 
 // The Windows name of a path here, through the drive that Wine gives the
@@ -108,7 +107,6 @@ TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
   if (hold_program == nullptr) GTEST_SKIP() << "QUENTARO_HOLD_PROGRAM names no holder";
   ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
   ws.write("QUENTARO.GBA", "the image in the emulator");
-  const std::vector<std::string> before = ws.entries();
   workspace marks;
   run_options options;
   options.cwd = ws.dir();
@@ -119,7 +117,7 @@ TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
   }
   ASSERT_TRUE(marks.exists("held")) << holder.finish().status;
 
-  expect_refused(ws, pack_in(ws), "Cannot write the output file\n", before);
+  expect_refused(ws, "Cannot write the output file\n", [&] { return pack_in(ws); });
   EXPECT_EQ(ws.read("QUENTARO.GBA"), "the image in the emulator");
 
   marks.write("release", "");

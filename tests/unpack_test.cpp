@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -272,6 +273,16 @@ const std::vector<unpack_refusal> unpack_refusals = {
     {"FileAtTheFoldersName",
      {"--core", "core.bin", "cart.gba", "core.bin"},
      "'core.bin' already exists\n"},
+    {"FileAtTheFoldersNameWithASeparator",
+     {"--core", "core.bin", "cart.gba", "core.bin/"},
+     "'core.bin/' already exists\n"},
+    {"LinkToNothingAtTheFoldersNameWithASeparator",
+     {"--core", "core.bin", "cart.gba", "dangling//"},
+     "'dangling//' already exists\n"},
+    {"EmptyFolderName", {"--core", "core.bin", "cart.gba", ""}, usage},
+    {"FolderNameLongerThanANameCanBe",
+     {"--core", "core.bin", "cart.gba", std::string(256, 'n')},
+     "Cannot create the folder '" + std::string(256, 'n') + "'\n"},
     {"FolderInAFolderThatIsNotThere",
      {"--core", "core.bin", "cart.gba", "no/such/out"},
      "Cannot create the folder 'no/such/out'\n"},
@@ -301,6 +312,7 @@ class UnpackRefuses : public testing::TestWithParam<unpack_refusal> {
     ws.write("sixth-slot.gba", layout_image(core, rom, {six}));
     fs::create_directory(ws.path("taken"));
     ws.write("taken/kept", "what was here");
+    fs::create_directory_symlink("nowhere", ws.path("dangling"));
   }
 
   workspace ws;
@@ -309,10 +321,12 @@ class UnpackRefuses : public testing::TestWithParam<unpack_refusal> {
 };
 
 TEST_P(UnpackRefuses, WithOneLineAndNothingLeftBehind) {
-  const std::vector<std::string> before = ws.entries();
-  expect_refused(ws, unpack_in(ws, GetParam().args), GetParam().message, before);
-  EXPECT_EQ(entries_of(ws.path("taken")), std::vector<std::string>{"kept"});
-  EXPECT_EQ(ws.read("taken/kept"), "what was here");
+  // Each of these is known before a byte is written: under a limit of one
+  // byte per file, a refusal that came after a write would say so instead.
+  // (Wine has no such limit.)
+  run_options options;
+  if (!testing_windows_tools()) options.file_size_limit = 1;
+  expect_refused(ws, GetParam().message, [&] { return unpack_in(ws, GetParam().args, options); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, UnpackRefuses, testing::ValuesIn(unpack_refusals),
@@ -325,9 +339,9 @@ TEST(UnpackFolder, LinkAtTheFoldersNameIsTaken) {
   ws.write("core.bin", "core");
   ws.write("cart.gba", layout_image("core", "rom", {{"A", {"x"}, {}}}));
   fs::create_directory_symlink("nowhere", ws.path("dangling"));
-  const std::vector<std::string> before = ws.entries();
-  expect_refused(ws, unpack_in(ws, {"--core", "core.bin", "cart.gba", "dangling"}),
-                 "'dangling' already exists\n", before);
+  expect_refused(ws, "'dangling' already exists\n", [&] {
+    return unpack_in(ws, {"--core", "core.bin", "cart.gba", "dangling"});
+  });
 }
 
 TEST(UnpackFolder, FolderThatCannotBeWrittenIsRemoved) {
@@ -335,11 +349,34 @@ TEST(UnpackFolder, FolderThatCannotBeWrittenIsRemoved) {
   workspace ws;
   ws.write("core.bin", "core");
   ws.write("cart.gba", layout_image("core", "rom", {{"A", {pattern(100000, 5)}, {}}}));
-  const std::vector<std::string> before = ws.entries();
   run_options options;
   options.file_size_limit = 50000;
-  expect_refused(ws, unpack_in(ws, {"--core", "core.bin", "cart.gba", "out"}, options),
-                 "Cannot write the folder 'out'\n", before);
+  expect_refused(ws, "Cannot write the folder 'out'\n", [&] {
+    return unpack_in(ws, {"--core", "core.bin", "cart.gba", "out"}, options);
+  });
+}
+
+// Folder names up to the longest a folder can have, some of which leave no
+// room for the temporary name's suffix, one cut in the middle of a UTF-8
+// character: each is made whole, and nothing else is left.
+TEST(UnpackFolder, NamesUpToTheLongestAFolderCanHave) {
+  std::string kana;
+  while (kana.size() < 255) kana += "\xE3\x81\x82";  // 85 characters of 3 bytes
+  for (const std::string& name :
+       {std::string(242, 'd'), std::string(243, 'd'), std::string(250, 'd'), std::string(255, 'd'),
+        "x" + kana.substr(0, 252), kana}) {
+    SCOPED_TRACE(name.size());
+    workspace ws;
+    const std::string image = layout_image("core", "rom", {{"A", {"x"}, {}}});
+    ws.write("cart.gba", image);
+    ws.write("core.bin", "core");
+    const run_result run = unpack_in(ws, {"--core", "core.bin", "cart.gba", name});
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", name}));
+    EXPECT_EQ(entries_of(ws.path(name)),
+              (std::vector<std::string>{"QUENTARO.CFG", "core.bin", "ipl.rom", "title01.tape"}));
+  }
 }
 
 bool temporary_folder_holds_tape(const workspace& ws) {
@@ -361,7 +398,8 @@ struct interrupted_unpack {
 
 // Unpacks an image of one title of 1.5 GiB of zeros (the image is sparse,
 // its copy is not), and sends the signal once the copy is under way.
-interrupted_unpack interrupt_unpack(const workspace& ws, int signal_number) {
+interrupted_unpack interrupt_unpack(const workspace& ws, int signal_number,
+                                    const std::vector<int>& ignored = {}) {
   const std::uint64_t tape = std::uint64_t{3} << 29;
   const std::string front = "core" + std::string(96, 'r');
   std::string image = front + std::string("Big", 3) + std::string(13, '\0') + le32(64);
@@ -376,6 +414,7 @@ interrupted_unpack interrupt_unpack(const workspace& ws, int signal_number) {
   result.before = ws.entries();
   run_options options;
   options.cwd = ws.dir();
+  options.ignored_signals = ignored;
   tool_process process(unpack_program, {"--core", "core.bin", "cart.gba", "out"}, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {
@@ -395,6 +434,41 @@ TEST(UnpackInterrupted, RemovesItsTemporaryFolderAndEndsByTheSignal) {
     EXPECT_EQ(unpack.run.status, 128 + signal_number);
     EXPECT_EQ(unpack.run.err, "");
     EXPECT_EQ(ws.entries(), unpack.before);
+  }
+}
+
+// Whether two files hold the same bytes, read a piece at a time.
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+  std::vector<char> piece_a(1 << 20), piece_b(1 << 20);
+  while (in_a && in_b) {
+    in_a.read(piece_a.data(), static_cast<std::streamsize>(piece_a.size()));
+    in_b.read(piece_b.data(), static_cast<std::streamsize>(piece_b.size()));
+    if (in_a.gcount() != in_b.gcount() ||
+        !std::equal(piece_a.begin(), piece_a.begin() + in_a.gcount(), piece_b.begin())) {
+      return false;
+    }
+  }
+  return in_a.eof() && in_b.eof();
+}
+
+// A signal that the caller ignores, as nohup, `trap '' TERM` or a script's
+// background job leave it, stays ignored: sent during the copy, it neither
+// stops the run nor spoils the folder, which packs the image again.
+TEST(UnpackInterrupted, SignalIgnoredFromTheStartChangesNothing) {
+  for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    workspace ws;
+    const interrupted_unpack unpack = interrupt_unpack(ws, signal_number, {signal_number});
+    ASSERT_TRUE(unpack.was_copying);
+    EXPECT_EQ(unpack.run.err, "");
+    ASSERT_EQ(unpack.run.status, 0);
+    EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", "out"}));
+    run_options in_folder;
+    in_folder.cwd = ws.path("out");
+    const run_result packed = run_tool(pack_program, {}, in_folder);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_TRUE(same_bytes(ws.path("out/QUENTARO.GBA"), ws.path("cart.gba")));
   }
 }
 
@@ -422,8 +496,9 @@ TEST(UnpackRoundTrip, Utf8NamesForTheImageTheCoreAndTheFolder) {
   in_folder.cwd = ws.path("展開");
   ASSERT_EQ(run_tool(pack_program, {}, in_folder).status, 0);
   EXPECT_TRUE(ws.read("展開/QUENTARO.GBA") == image);
-  expect_refused(ws, unpack_in(ws, {"--ipl-rom", "無い.rom", "カートリッジ.gba", "他"}),
-                 "IPL ROM image '無い.rom' was not found\n", ws.entries());
+  expect_refused(ws, "IPL ROM image '無い.rom' was not found\n", [&] {
+    return unpack_in(ws, {"--ipl-rom", "無い.rom", "カートリッジ.gba", "他"});
+  });
 }
 
 TEST(UnpackHelp, PrintsUsageAndSucceeds) {

@@ -55,6 +55,8 @@ std::string format_message(const failure& f) {
       return quoted("'", f.text, "' changed while the image was being written\n");
     case failure_kind::out_of_memory:
       return quoted("Not enough memory to copy '", f.text, "'\n");
+    case failure_kind::no_memory_to_read:
+      return quoted("Not enough memory to read '", f.text, "'\n");
     case failure_kind::image_not_found:
       return quoted("Image file '", f.text, "' was not found\n");
     case failure_kind::image_empty:

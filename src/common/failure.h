@@ -33,6 +33,7 @@ enum class failure_kind {
   no_directory_at,
   cannot_write_listing,
   list_usage,
+  no_memory_to_read,
   // Unpacking an image into a folder
   ipl_rom_not_found,
   core_not_at_start,

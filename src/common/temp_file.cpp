@@ -31,9 +31,36 @@ std::string link_target(const char* path, bool& was_link) {
   return {text.begin(), text.end()};
 }
 
+// The most bytes a name in a folder may have on the systems we know. A
+// temporary name longer than that could not be made where the target can.
+constexpr std::size_t longest_name = 255;
+constexpr std::size_t suffix_length = sizeof ".01234567.tmp" - 1;
+
+bool is_separator(char c) {
+#if defined(_WIN32)
+  if (c == '\\') return true;
+#endif
+  return c == '/';
+}
+
+// `target` with its last name cut, at the start of a UTF-8 character, so
+// that the suffix still fits beside it. A name too long in itself is left
+// whole, for the creation to refuse it before anything is written.
+std::string room_for_suffix(std::string target) {
+  std::size_t name_start = target.size();
+  while (name_start > 0 && !is_separator(target[name_start - 1])) --name_start;
+  std::size_t end = target.size();
+  const std::size_t name_length = end - name_start;
+  if (name_length + suffix_length <= longest_name || name_length > longest_name) return target;
+  end = name_start + (longest_name - suffix_length);
+  while (end > name_start && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80) --end;
+  target.resize(end);
+  return target;
+}
+
 }  // namespace
 
-temporary_names::temporary_names(std::string target) : target_(std::move(target)) {
+temporary_names::temporary_names(std::string target) : target_(room_for_suffix(std::move(target))) {
   state_ = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   try {
     std::random_device device;

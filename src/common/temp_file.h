@@ -57,6 +57,7 @@ class kept_files {
 // The names to try, one after another, for a new file or folder beside
 // `target`: TARGET.XXXXXXXX.tmp, eight hex digits from a sequence that starts
 // at random, so that two runs side by side seldom try the same name twice.
+// A target whose name fits 255 bytes but not with the suffix has it cut to fit.
 class temporary_names {
  public:
   explicit temporary_names(std::string target);

@@ -21,6 +21,10 @@ constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 char armed_path[4096];
 volatile std::sig_atomic_t armed = 0;
 bool set_up = false;
+// The signals this run handles: those of handled_signals neither ignored
+// nor blocked when it began. One ignored then stays ignored: never blocked
+// by a hold, so that it is never seen as pending either.
+sigset_t caught;
 int hold_depth = 0;
 sigset_t mask_before_hold;
 
@@ -32,22 +36,25 @@ void on_interrupt(int signal_number) {
   raise(signal_number);
 }
 
-sigset_t handled_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : handled_signals) sigaddset(&set, s);
-  return set;
-}
-
 void install_handlers() {
   set_up = true;
+  sigemptyset(&caught);
+  // One blocked when the run began is the caller's to deliver, which never
+  // comes while the run lasts: it is left as it is, like an ignored one.
+  sigset_t blocked;
+  if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) sigfillset(&blocked);
   for (const int s : handled_signals) {
     struct sigaction before {};
     if (sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    if (sigismember(&blocked, s) == 1) continue;
+    sigaddset(&caught, s);
+  }
+  for (const int s : handled_signals) {
+    if (sigismember(&caught, s) != 1) continue;
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     action.sa_flags = SA_RESETHAND;
-    action.sa_mask = handled_set();  // one handler at a time
+    action.sa_mask = caught;  // one handler at a time
     sigaction(s, &action, nullptr);
   }
 }
@@ -56,9 +63,8 @@ void install_handlers() {
 
 void hold_interrupts() {
   if (!set_up) install_handlers();
-  const sigset_t set = handled_set();
   sigset_t before;
-  sigprocmask(SIG_BLOCK, &set, &before);
+  sigprocmask(SIG_BLOCK, &caught, &before);
   if (hold_depth++ == 0) mask_before_hold = before;
 }
 
@@ -69,9 +75,9 @@ void release_interrupts() {
 
 bool interrupt_pending() {
   sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
+  if (!set_up || sigpending(&pending) != 0) return false;
   for (const int s : handled_signals) {
-    if (sigismember(&pending, s) == 1) return true;
+    if (sigismember(&caught, s) == 1 && sigismember(&pending, s) == 1) return true;
   }
   return false;
 }

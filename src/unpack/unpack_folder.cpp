@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
-#include <vector>
 
 #include "common/native_file.h"
 #include "common/native_folder.h"
@@ -83,8 +83,15 @@ written write_file(temporary_folder& folder, const std::string& name, const void
   return interrupt_pending() ? written::interrupted : written::done;
 }
 
+// One buffer for every copy, taken before anything is made.
+struct copy_buffer {
+  std::unique_ptr<char[]> bytes{new (std::nothrow) char[copy_chunk]};
+  std::size_t size() const { return copy_chunk; }
+  char* data() const { return bytes.get(); }
+};
+
 written copy_span(temporary_folder& folder, image_source& image, const unpacked_file& span,
-                  std::vector<char>& buffer) {
+                  copy_buffer& buffer) {
   native_file file;
   if (!folder.create_file(file, span.name)) return written::cannot_write;
   for (std::uint64_t done = 0; done < span.size;) {
@@ -98,8 +105,8 @@ written copy_span(temporary_folder& folder, image_source& image, const unpacked_
   return file.close() ? written::done : written::cannot_write;
 }
 
-written write_all_files(temporary_folder& folder, image_source& image, const unpack_plan& plan) {
-  std::vector<char> buffer(copy_chunk);
+written write_all_files(temporary_folder& folder, image_source& image, const unpack_plan& plan,
+                        copy_buffer& buffer) {
   written w = copy_span(folder, image, plan.core, buffer);
   if (w == written::done) w = copy_span(folder, image, plan.ipl_rom, buffer);
   for (int k = 0; w == written::done && k < plan.directory.title_count; ++k) {
@@ -120,13 +127,19 @@ bool exists(const std::string& path) {
          status.type() != std::filesystem::file_type::none;
 }
 
-failure write_held(image_source& image, const std::string& image_name, const unpack_plan& plan,
-                   const std::string& dir) {
+// DIR without separators at its end, which name no other folder.
+std::string folder_target(const std::string& dir) {
   std::string target = dir;
   while (target.size() > 1 && is_separator(target.back())) target.pop_back();
+  return target;
+}
+
+failure write_held(image_source& image, const std::string& image_name, const unpack_plan& plan,
+                   const std::string& dir, copy_buffer& buffer) {
+  const std::string target = folder_target(dir);
   const std::unique_ptr<temporary_folder> folder = create_temporary(target);
   if (folder == nullptr) return {failure_kind::cannot_create_folder, 0, dir};
-  switch (write_all_files(*folder, image, plan)) {
+  switch (write_all_files(*folder, image, plan, buffer)) {
     case written::done:
       break;
     case written::cannot_read:
@@ -148,9 +161,13 @@ failure write_held(image_source& image, const std::string& image_name, const unp
 
 failure write_unpacked_folder(image_source& image, const std::string& image_name,
                               const unpack_plan& plan, const std::string& dir) {
-  if (exists(dir)) return {failure_kind::folder_exists, 0, dir};
+  // A name given with a separator at its end is the same name: a file or a
+  // link there is as taken as without it.
+  if (exists(folder_target(dir))) return {failure_kind::folder_exists, 0, dir};
+  copy_buffer buffer;
+  if (buffer.data() == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
   hold_interrupts();
-  const failure f = write_held(image, image_name, plan, dir);  // all removed on failure
+  const failure f = write_held(image, image_name, plan, dir, buffer);  // all removed on failure
   release_interrupts();
   return f;
 }

@@ -67,6 +67,8 @@ asked parse_arguments(int argc, char** argv, arguments& args) {
       args.paths[args.path_count++] = arg;
     }
   }
+  // An empty DIR names no folder: nothing could be made beside it.
+  if (args.path_count == 2 && args.paths[1].empty()) return asked::usage;
   return args.have_given && args.path_count == 2 ? asked::unpack : asked::usage;
 }
 

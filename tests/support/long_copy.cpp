@@ -25,7 +25,8 @@ bool temporary_holds_tapes(const workspace& ws) {
 
 }  // namespace
 
-interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number) {
+interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
+                                     const std::vector<int>& ignored) {
   ws.write("big", "");
   fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
   std::string config = core_and_rom + "TITLE: Big\n";
@@ -37,6 +38,7 @@ interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number) {
   result.before = ws.entries();
   run_options options;
   options.cwd = ws.dir();
+  options.ignored_signals = ignored;
   tool_process process(pack_program, {}, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {

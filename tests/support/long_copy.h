@@ -18,7 +18,9 @@ struct interrupted_copy {
 };
 
 // Runs the packer in `ws`, which holds the standard inputs.
-interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number);
+// A signal in `ignored` is ignored from the start, as the caller may leave it.
+interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
+                                     const std::vector<int>& ignored = {});
 
 // Whether the directory comes to hold exactly `entries` within a few
 // seconds. On Windows a file removed while it is open loses its name only

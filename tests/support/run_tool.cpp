@@ -49,6 +49,7 @@ const char* launcher_for(const std::string& program) {
   // program, so that a tool that leaves one as it finds it is seen to. No
   // core file, as under a shell's usual limit, for a tool ended by SIGQUIT.
   for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  for (const int s : options.ignored_signals) signal(s, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

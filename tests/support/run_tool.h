@@ -17,6 +17,7 @@ struct run_options {
   bool stdin_pipe = false;                // standard input from a pipe the test writes
   std::string stdout_path;                // standard output to this file instead of a pipe
   int time_limit_seconds = 120;           // killed after this long, and timed_out set
+  std::vector<int> ignored_signals;  // ignored from the start, as nohup or a script's job would
 };
 
 struct run_result {

@@ -64,19 +64,22 @@ class with_inputs : public base {
 };
 
 // What every refused run must show: its one message byte for byte, status
-// 255, nothing on standard output, and no file left behind.
-inline void expect_refused(const workspace& ws, const run_result& run, const std::string& message,
-                           const std::vector<std::string>& entries_before) {
-  EXPECT_EQ(run.err, message);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ws.entries(), entries_before);
+// 255, nothing on standard output, and every entry under the test's folder
+// as it was. The "before" is taken here, before `run` starts the tool, so
+// that no order of evaluation can take it after the run.
+template <typename run_function>
+void expect_refused(const workspace& ws, const std::string& message, run_function run) {
+  const std::vector<std::string> before = ws.snapshot();
+  const run_result result = run();
+  EXPECT_EQ(result.err, message);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ws.snapshot(), before);
 }
 
 // Packs `config` as QUENTARO.CFG and expects the run to be refused so.
 inline void expect_pack_refuses(const workspace& ws, const std::string& config,
                                 const std::string& message) {
   ws.write("QUENTARO.CFG", config);
-  const std::vector<std::string> before = ws.entries();
-  expect_refused(ws, pack_in(ws), message, before);
+  expect_refused(ws, message, [&] { return pack_in(ws); });
 }

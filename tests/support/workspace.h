@@ -20,6 +20,10 @@ class workspace {
   bool exists(const std::string& name) const;
   // Names of everything in the directory, sorted.
   std::vector<std::string> entries() const;
+  // Everything under the directory, folders walked into, one line an entry:
+  // its path, its kind, and the target of a link or the size and a hash of a
+  // file's bytes, so that any change to any file shows.
+  std::vector<std::string> snapshot() const;
 
  private:
   std::string dir_;
