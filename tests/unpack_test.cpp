@@ -356,6 +356,30 @@ TEST(UnpackFolder, FolderThatCannotBeWrittenIsRemoved) {
   });
 }
 
+// An image whose last tape is itself an image packed with the same IPL ROM:
+// the search takes the inner directory, which --ipl-rom cannot tell from the
+// real one, and --at names the real one.
+TEST(UnpackFolder, LastTapeThatIsAnImageWithTheSameIplRom) {
+  workspace ws;
+  const std::string rom = pattern(100, 2);
+  const std::string inner = layout_image(pattern(200, 9), rom, {{"Inner", {"tape"}, {}}});
+  ws.write("cart.gba",
+           layout_image(pattern(300, 1), rom, {{"First", {"a"}, {}}, {"Last", {inner}, {}}}));
+  ws.write("ipl.rom", rom);
+  const auto titles = [&](const std::string& dir) {
+    std::string lines;
+    std::ifstream in(ws.path(dir + "/QUENTARO.CFG"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("TITLE: ", 0) == 0) lines += line + "\n";
+    }
+    return lines;
+  };
+  ASSERT_EQ(unpack_in(ws, {"--ipl-rom", "ipl.rom", "cart.gba", "searched"}).status, 0);
+  EXPECT_EQ(titles("searched"), "TITLE:   Inner\n");
+  ASSERT_EQ(unpack_in(ws, {"--ipl-rom", "ipl.rom", "--at", "400", "cart.gba", "at"}).status, 0);
+  EXPECT_EQ(titles("at"), "TITLE:   First\nTITLE:   Last\n");
+}
+
 // Folder names up to the longest a folder can have, some of which leave no
 // room for the temporary name's suffix, one cut in the middle of a UTF-8
 // character: each is made whole, and nothing else is left.
