@@ -11,8 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
-
 class file_lines : public line_source {
  public:
   explicit file_lines(std::FILE* file) : file_(file) {}
@@ -37,11 +35,11 @@ class unreadable_lines : public line_source {
 };
 
 // The image, written as a temporary file beside its name. Small writes are
-// gathered in a buffer of its own; a large block goes out straight from the
+// gathered in the disk's buffer; a large block goes out straight from the
 // caller's memory. The disk that made it outlives it.
 class image_output : public output_file {
  public:
-  explicit image_output(const kept_files& inputs) : inputs_(inputs) {}
+  image_output(const kept_files& inputs, char* buffer) : inputs_(inputs), buffer_(buffer) {}
   image_output(const image_output&) = delete;
   image_output& operator=(const image_output&) = delete;
 
@@ -49,7 +47,7 @@ class image_output : public output_file {
 
   bool write(const void* bytes, std::size_t size) override {
     if (failed_) return false;
-    if (used_ + size <= output_buffer_size) {
+    if (used_ + size <= std_disk::output_buffer_size) {
       std::memcpy(buffer_ + used_, bytes, size);
       used_ += size;
       return true;
@@ -72,7 +70,7 @@ class image_output : public output_file {
 
   temp_file file_;
   const kept_files& inputs_;
-  alignas(64) char buffer_[output_buffer_size];
+  char* buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };
@@ -125,7 +123,7 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
 }
 
 std::unique_ptr<output_file> std_disk::create_output(const char* path) {
-  auto output = std::make_unique<image_output>(inputs_);
+  auto output = std::make_unique<image_output>(inputs_, output_buffer_);
   if (!output->create(path)) return nullptr;
   return output;
 }

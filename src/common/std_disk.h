@@ -8,6 +8,8 @@
 
 class std_disk : public disk {
  public:
+  static constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
+
   std::unique_ptr<line_source> open_lines(const char* path) override;
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
@@ -17,4 +19,7 @@ class std_disk : public disk {
   // Every file opened to be read, which an image reached through a link
   // must not replace.
   kept_files inputs_;
+  // Where the image's small writes gather: part of the disk, so that the
+  // image costs no allocation of that size.
+  alignas(64) char output_buffer_[output_buffer_size];
 };

@@ -2,28 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
-namespace {
+#include "common/memory.h"
 
-// The kernel copies a file far faster into memory that starts on a page
-// than into memory a few bytes past one, where a large block from malloc
-// begins.
-constexpr std::align_val_t buffer_alignment{4096};
-
-}  // namespace
-
-copy_buffer::~copy_buffer() { ::operator delete(bytes_, buffer_alignment); }
+copy_buffer::~copy_buffer() { give_back_page_aligned(bytes_); }
 
 char* copy_buffer::reserve(std::uint64_t size) {
   if (size <= capacity_) return bytes_;
   // Release before asking for more, so that the peak is one file, not two.
-  ::operator delete(bytes_, buffer_alignment);
+  give_back_page_aligned(bytes_);
   bytes_ = nullptr;
   capacity_ = 0;
   if (size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return nullptr;
-  bytes_ = static_cast<char*>(
-      ::operator new(static_cast<std::size_t>(size), buffer_alignment, std::nothrow));
+  bytes_ = static_cast<char*>(take_page_aligned(static_cast<std::size_t>(size)));
   if (bytes_ != nullptr) capacity_ = size;
   return bytes_;
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+#include "common/memory.h"
 
 namespace {
 
@@ -86,20 +87,23 @@ find_status find_directory(image_source& image, found_directory& found) {
   // Back from the end, a chunk at a time; each chunk is read with the bytes
   // of a full directory after it, so that no candidate is cut off.
   std::uint64_t top = highest + 1;  // one past the highest candidate left
-  std::vector<std::uint8_t> window(
-      static_cast<std::size_t>(std::min<std::uint64_t>(chunk, top - lowest)) + largest_directory);
+  const std::size_t window_size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(chunk, top - lowest)) + largest_directory;
+  const taken_array<std::uint8_t> window_bytes = take_array<std::uint8_t>(window_size);
+  if (window_bytes == nullptr) return find_status::no_memory;
+  std::uint8_t* const window = window_bytes.get();
   while (top > lowest) {
     const std::uint64_t bottom = top - std::min<std::uint64_t>(chunk, top - lowest);
     const std::uint64_t stop = std::min(size, top + largest_directory);
     const auto count = static_cast<std::size_t>(stop - bottom);
-    if (!image.read(bottom, window.data(), count)) return find_status::read_error;
+    if (!image.read(bottom, window, count)) return find_status::read_error;
     for (std::uint64_t at = top; at-- > bottom;) {
       const std::size_t i = static_cast<std::size_t>(at - bottom);
       // Runs of zeros, as in a sparse or padded file, go fast: when the eight
       // bytes from i + 12 are zero, no position from i − 4 to i has an offset.
       if (i >= 4) {
         std::uint64_t word;
-        std::memcpy(&word, window.data() + i + 12, sizeof word);
+        std::memcpy(&word, window + i + 12, sizeof word);
         if (word == 0) {
           at -= 4;
           continue;
@@ -108,11 +112,10 @@ find_status find_directory(image_source& image, found_directory& found) {
       // The quick test next: entry 0's offset must be one of 16 values, all
       // below 0x300. Its top three bytes reject most positions of random
       // data before the offset is even put together (half the scan's time).
-      const std::uint8_t* offset = window.data() + i + entry_offset_at;
+      const std::uint8_t* offset = window + i + entry_offset_at;
       if (offset[3] != 0 || offset[2] != 0 || offset[1] > 2) continue;
-      if (titles_for_first_offset(entry_offset(window.data() + i)) == 0) continue;
-      if (holds_directory(window.data() + i, count - i, size, at, &found))
-        return find_status::found;
+      if (titles_for_first_offset(entry_offset(window + i)) == 0) continue;
+      if (holds_directory(window + i, count - i, size, at, &found)) return find_status::found;
     }
     top = bottom;
   }

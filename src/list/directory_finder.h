@@ -16,7 +16,7 @@ struct found_directory {
   std::uint8_t entries[max_titles + 1][entry_size] = {};  // the titles', then the end entry
 };
 
-enum class find_status { found, not_found, read_error };
+enum class find_status { found, not_found, read_error, no_memory };
 
 // Whether the bytes at `at`, of which `available` are at hand, hold a
 // directory in an image of `image_size` bytes: entry 0's offset is

@@ -14,6 +14,8 @@ failure list_image(const std::string& name, image_source& image, const std::uint
       break;
     case find_status::read_error:
       return {failure_kind::cannot_read, 0, name};
+    case find_status::no_memory:
+      return {failure_kind::no_memory_to_read, 0, name};
     case find_status::not_found:
       if (at != nullptr) {
         failure f{failure_kind::no_directory_at, 0, name};

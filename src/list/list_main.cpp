@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/image_name.h"
 #include "common/native_file.h"
+#include "common/run_end.h"
 #include "common/version.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
@@ -99,9 +100,7 @@ failure run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // On Windows the arguments are UTF-8, the code page the manifest asks for.
   prepare_standard_streams();
-  const failure f = run(argc, argv);
-  if (!f) return 0;
-  const std::string message = format_message(f);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  return -1;
+  message_room room;
+  if (!room.held()) return end_run_without_room();
+  return end_run(run(argc, argv), room);
 }

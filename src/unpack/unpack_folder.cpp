@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <system_error>
 
+#include "common/memory.h"
 #include "common/native_file.h"
 #include "common/native_folder.h"
 #include "common/temp_file.h"
@@ -85,7 +85,7 @@ written write_file(temporary_folder& folder, const std::string& name, const void
 
 // One buffer for every copy, taken before anything is made.
 struct copy_buffer {
-  std::unique_ptr<char[]> bytes{new (std::nothrow) char[copy_chunk]};
+  taken_array<char> bytes = take_array<char>(copy_chunk);
   std::size_t size() const { return copy_chunk; }
   char* data() const { return bytes.get(); }
 };

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "common/memory.h"
 #include "common/native_file.h"
+#include "common/run_end.h"
 #include "common/version.h"
 #include "list/file_image.h"
 #include "list/position_argument.h"
@@ -90,7 +92,8 @@ failure unpack(const arguments& args) {
             0, args.given};
   }
   // Sixteen 32-byte entries and the spans: kept off the stack with the rest.
-  const auto plan = std::make_unique<unpack_plan>();
+  const taken_object<unpack_plan> plan = take_object<unpack_plan>();
+  if (plan == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
   if (failure f = plan_unpack(image, args.have_position ? &args.position : nullptr, args.which,
                               given, args.given, image_name, *plan)) {
     return f;
@@ -103,6 +106,8 @@ failure unpack(const arguments& args) {
 int main(int argc, char** argv) {
   // On Windows the arguments are UTF-8, the code page the manifest asks for.
   prepare_standard_streams();
+  message_room room;
+  if (!room.held()) return end_run_without_room();
   arguments args;
   failure f;
   switch (parse_arguments(argc, argv, args)) {
@@ -119,8 +124,5 @@ int main(int argc, char** argv) {
       f = {failure_kind::unpack_usage};
       break;
   }
-  if (!f) return 0;
-  const std::string message = format_message(f);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  return -1;
+  return end_run(f, room);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
+#include "common/memory.h"
 #include "config/key_names.h"
 #include "config/line_text.h"
 #include "image/directory_entry.h"
@@ -20,18 +20,21 @@ constexpr std::size_t longest_line = 254;  // and its line feed
 const char* const button_keywords[] = {
     "A:       ", "B:       ", "L:       ", "R:       ", "START:   "};
 
-enum class compared { same, different, image_unreadable, given_unreadable };
+enum class compared { same, different, image_unreadable, given_unreadable, no_memory };
 
 // Whether the image holds the whole of `given` from `offset` on.
 compared compare_span(image_source& image, std::uint64_t offset, image_source& given) {
-  std::vector<std::uint8_t> ours(compare_chunk), theirs(compare_chunk);
+  const taken_array<std::uint8_t> buffer = take_array<std::uint8_t>(2 * compare_chunk);
+  if (buffer == nullptr) return compared::no_memory;
+  std::uint8_t* const ours = buffer.get();
+  std::uint8_t* const theirs = ours + compare_chunk;
   const std::uint64_t size = given.size();
   for (std::uint64_t done = 0; done < size;) {
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(compare_chunk, size - done));
-    if (!given.read(done, theirs.data(), count)) return compared::given_unreadable;
-    if (!image.read(offset + done, ours.data(), count)) return compared::image_unreadable;
-    if (std::memcmp(ours.data(), theirs.data(), count) != 0) return compared::different;
+    if (!given.read(done, theirs, count)) return compared::given_unreadable;
+    if (!image.read(offset + done, ours, count)) return compared::image_unreadable;
+    if (std::memcmp(ours, theirs, count) != 0) return compared::different;
     done += count;
   }
   return compared::same;
@@ -63,6 +66,8 @@ failure split_front(image_source& image, given_part which, image_source& given,
       return {failure_kind::cannot_read, 0, image_name};
     case compared::given_unreadable:
       return {failure_kind::cannot_read, 0, given_name};
+    case compared::no_memory:
+      return {failure_kind::no_memory_to_read, 0, image_name};
   }
   const std::uint64_t core_size = core ? size : front - size;
   plan.core = {unpacked_core_name, 0, core_size};
