@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "config/config_syntax.h"
 #include "config/key_names.h"
 #include "config/run_context.h"
 #include "driver/pack.h"
@@ -30,34 +31,16 @@ void require(bool holds, const char* rule) {
 // after a line feed.
 int count_reads(const std::string& text) {
   int reads = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t n = 0;
-    while (n < 255 && at < text.size()) {
-      ++n;
-      if (text[at++] == '\n') break;
-    }
-    ++reads;
+  char line[line_capacity];
+  for (std::size_t at = 0; at < text.size(); ++reads) {
+    std::size_t length = 0;
+    bool ended = false;
+    at += take_line_bytes(text.data() + at, text.size() - at, line, length, ended);
   }
   return reads;
 }
 
-bool is_numbered(failure_kind kind) {
-  switch (kind) {
-    case failure_kind::no_title:
-    case failure_kind::no_tape_image:
-    case failure_kind::parameter_missing:
-    case failure_kind::cannot_find:
-    case failure_kind::title_first:
-    case failure_kind::illegal_identifier:
-    case failure_kind::too_many_tapes:
-    case failure_kind::too_much_tape_data:
-    case failure_kind::unknown_key:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_numbered(failure_kind kind) { return facts_of(kind).form == message_form::at_line; }
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
