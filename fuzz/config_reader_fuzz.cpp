@@ -81,6 +81,32 @@ void check_catalogue(const run_context& c, bool succeeded) {
   if (succeeded) require(total == c.tape_total, "tape total is the sum of the tapes");
 }
 
+// What a refusal is about is where the catalogue stopped: the title a
+// refused TITLE line would open, or the current title's tapes or buttons.
+void check_subject(const failure& f, const run_context& c) {
+  const failure_subject& about = f.subject;
+  const int current = c.catalogue.current;
+  switch (about.kind) {
+    case subject_kind::title:
+      require(about.title == current + 1, "a refused title is the one its line opens");
+      break;
+    case subject_kind::tapes:
+      require(about.title == current && current >= 0, "refused tapes are the current title's");
+      break;
+    case subject_kind::tape:
+      require(about.title == current && current >= 0 && about.tape >= 0 &&
+                  about.tape <= c.catalogue.records[current].tape_count,
+              "a refused tape is the current title's, stored or next");
+      break;
+    case subject_kind::button:
+      require(about.title == current && current >= 0 && about.slot >= 0 && about.slot < slot_spare,
+              "a refused button is the current title's");
+      break;
+    default:
+      break;
+  }
+}
+
 void check_image(const run_context& c, const fuzz_disk& files) {
   const std::string& image = files.image;
   const int n = c.catalogue.title_count();
@@ -138,6 +164,7 @@ int fuzz_config_reader(const std::uint8_t* data, std::size_t size) {
               f.kind != failure_kind::cannot_create_output,
           "this disk never fails");
   check_catalogue(*context, !f);
+  check_subject(f, *context);
   require(files.committed == written, "an image exactly when the run succeeds");
   if (written) check_image(*context, files);
   return 0;

@@ -46,8 +46,9 @@ failure read_title(char* rest, run_context& context, disk&) {
   if (catalogue.current >= 0 && catalogue.records[catalogue.current].tape_count == 0) {
     return at_line(failure_kind::no_tape_image, context, about_tapes(catalogue.current));
   }
-  if (catalogue.title_count() == max_titles)
+  if (catalogue.title_count() == max_titles) {
     return {failure_kind::too_many_titles, 0, {}, about_titles};
+  }
   const char* value = get_value(rest);
   if (value == nullptr) {
     return at_line(failure_kind::parameter_missing, context, about_title(catalogue.current + 1));
@@ -64,8 +65,9 @@ failure read_tape(char* rest, run_context& context, disk& files) {
   if (catalogue.current < 0) return at_line(failure_kind::title_first, context);
   const int k = catalogue.current;
   title_record& title = catalogue.records[k];
-  if (title.tape_count == max_tapes)
+  if (title.tape_count == max_tapes) {
     return at_line(failure_kind::too_many_tapes, context, about_tapes(k));
+  }
   const failure_subject about = about_tape(k, title.tape_count);
   const char* value = get_value(rest);
   if (value == nullptr) return at_line(failure_kind::parameter_missing, context, about);
@@ -115,6 +117,14 @@ constexpr line_reader readers[keyword_count] = {
     read_button<slot_r>,
     read_button<slot_start>,
 };
+
+constexpr bool every_keyword_read() {
+  for (const line_reader read : readers) {
+    if (read == nullptr) return false;
+  }
+  return true;
+}
+static_assert(every_keyword_read(), "a keyword without its reader");
 
 failure read_line(char* line, run_context& context, disk& files) {
   if (line[0] == comment_mark) return {};

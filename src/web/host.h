@@ -61,10 +61,11 @@ QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::
 // (-1 where not).
 QUENTARO_HOST(refused) void host_refused(int subject, int title, int tape);
 // Every refusal, after its outcome: what it is about (a subject_kind, with
-// its title, tape and key slot, each -1 where it has none) and its message
-// without the line number and the line feed.
+// its title, tape and key slot from 0, each -1 where it has none), the
+// configuration's line its message begins with (0 for a message without
+// one), and the message without that line number and without its line feed.
 QUENTARO_HOST(refusal)
-void host_refusal(int subject, int title, int tape, int slot, const char* reason,
+void host_refusal(int subject, int title, int tape, int slot, int line, const char* reason,
                   std::size_t reason_length);
 // A named number the page takes from the module rather than repeating it:
 // `group` and `name` as the page looks it up.

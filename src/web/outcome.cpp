@@ -11,6 +11,7 @@ void report_outcome(const failure& f) {
   if (!f) return;
   const std::string reason = format_reason(f);
   const failure_subject& about = f.subject;
-  host_refusal(static_cast<int>(about.kind), about.title, about.tape, about.slot, reason.data(),
-               reason.size());
+  const int line = facts_of(f.kind).form == message_form::at_line ? f.line : 0;
+  host_refusal(static_cast<int>(about.kind), about.title, about.tape, about.slot, line,
+               reason.data(), reason.size());
 }
