@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "config/config_syntax.h"
 #include "config/key_names.h"
@@ -105,7 +106,7 @@ failure read_button(char* rest, run_context& context, disk&) {
 using line_reader = failure (*)(char* rest, run_context& context, disk& files);
 
 // Each keyword's reader, in the order of config_keyword.
-constexpr line_reader readers[keyword_count] = {
+constexpr line_reader readers[] = {
     read_core,
     read_ipl_rom,
     read_title,
@@ -118,13 +119,7 @@ constexpr line_reader readers[keyword_count] = {
     read_button<slot_start>,
 };
 
-constexpr bool every_keyword_read() {
-  for (const line_reader read : readers) {
-    if (read == nullptr) return false;
-  }
-  return true;
-}
-static_assert(every_keyword_read(), "a keyword without its reader");
+static_assert(std::size(readers) == keyword_count, "a reader for each keyword");
 
 failure read_line(char* line, run_context& context, disk& files) {
   if (line[0] == comment_mark) return {};
