@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "config/config_syntax.h"
 #include "config/key_names.h"
 #include "config/run_context.h"
 #include "driver/pack.h"
@@ -30,34 +31,16 @@ void require(bool holds, const char* rule) {
 // after a line feed.
 int count_reads(const std::string& text) {
   int reads = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t n = 0;
-    while (n < 255 && at < text.size()) {
-      ++n;
-      if (text[at++] == '\n') break;
-    }
-    ++reads;
+  char line[line_capacity];
+  for (std::size_t at = 0; at < text.size(); ++reads) {
+    std::size_t length = 0;
+    bool ended = false;
+    at += take_line_bytes(text.data() + at, text.size() - at, line, length, ended);
   }
   return reads;
 }
 
-bool is_numbered(failure_kind kind) {
-  switch (kind) {
-    case failure_kind::no_title:
-    case failure_kind::no_tape_image:
-    case failure_kind::parameter_missing:
-    case failure_kind::cannot_find:
-    case failure_kind::title_first:
-    case failure_kind::illegal_identifier:
-    case failure_kind::too_many_tapes:
-    case failure_kind::too_much_tape_data:
-    case failure_kind::unknown_key:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_numbered(failure_kind kind) { return facts_of(kind).form == message_form::at_line; }
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -96,6 +79,32 @@ void check_catalogue(const run_context& c, bool succeeded) {
   }
   require(total <= INT32_MAX, "tape total within range");
   if (succeeded) require(total == c.tape_total, "tape total is the sum of the tapes");
+}
+
+// What a refusal is about is where the catalogue stopped: the title a
+// refused TITLE line would open, or the current title's tapes or buttons.
+void check_subject(const failure& f, const run_context& c) {
+  const failure_subject& about = f.subject;
+  const int current = c.catalogue.current;
+  switch (about.kind) {
+    case subject_kind::title:
+      require(about.title == current + 1, "a refused title is the one its line opens");
+      break;
+    case subject_kind::tapes:
+      require(about.title == current && current >= 0, "refused tapes are the current title's");
+      break;
+    case subject_kind::tape:
+      require(about.title == current && current >= 0 && about.tape >= 0 &&
+                  about.tape <= c.catalogue.records[current].tape_count,
+              "a refused tape is the current title's, stored or next");
+      break;
+    case subject_kind::button:
+      require(about.title == current && current >= 0 && about.slot >= 0 && about.slot < slot_spare,
+              "a refused button is the current title's");
+      break;
+    default:
+      break;
+  }
 }
 
 void check_image(const run_context& c, const fuzz_disk& files) {
@@ -155,6 +164,7 @@ int fuzz_config_reader(const std::uint8_t* data, std::size_t size) {
               f.kind != failure_kind::cannot_create_output,
           "this disk never fails");
   check_catalogue(*context, !f);
+  check_subject(f, *context);
   require(files.committed == written, "an image exactly when the run succeeds");
   if (written) check_image(*context, files);
   return 0;

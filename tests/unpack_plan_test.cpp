@@ -281,3 +281,25 @@ TEST(UnpackPlan, DirectoryMessagesAreTheListers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnpackPlan, RefusalsKnowWhatTheyAreAbout) {
+  layout_title good{"Good", {"x"}, {}};
+  layout_title empty{"", {"y"}, {}};
+  unpack_plan plan;
+  const failure title =
+      plan_of(layout_image(core, rom, {good, empty}), given_part::core, core, plan);
+  EXPECT_EQ(title.kind, failure_kind::title_name_empty);
+  EXPECT_EQ(title.subject.kind, subject_kind::title);
+  EXPECT_EQ(title.subject.title, 1);
+  const std::string image = layout_image(core, rom, {good});
+  const failure wrong_core = plan_of(image, given_part::core, rom, plan);
+  EXPECT_EQ(wrong_core.kind, failure_kind::core_not_at_start);
+  EXPECT_EQ(wrong_core.subject.kind, subject_kind::core);
+  const failure wrong_rom = plan_of(image, given_part::ipl_rom, core + rom, plan);
+  EXPECT_EQ(wrong_rom.kind, failure_kind::ipl_rom_leaves_no_core);
+  EXPECT_EQ(wrong_rom.subject.kind, subject_kind::ipl_rom);
+}
+
+}  // namespace

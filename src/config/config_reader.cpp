@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
+#include "config/config_syntax.h"
 #include "config/key_names.h"
 #include "config/line_text.h"
 
 namespace {
 
-failure at_line(failure_kind kind, const run_context& context, const char* text = "") {
-  return {kind, context.line_number, text};
+failure at_line(failure_kind kind, const run_context& context, failure_subject about = {},
+                const char* text = "") {
+  return {kind, context.line_number, text, about};
 }
 
 // Values are shorter than a line, so they always fit; the cut only guards.
@@ -21,31 +24,36 @@ void copy_path(char (&target)[path_capacity], const char* value) {
 }
 
 failure read_file_line(char* rest, char (&path)[path_capacity], std::uint64_t& size,
-                       const run_context& context, disk& files) {
+                       failure_subject about, const run_context& context, disk& files) {
   const char* value = get_value(rest);
-  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context, about);
   copy_path(path, value);
   size = files.file_size(value);
-  if (size == 0) return at_line(failure_kind::cannot_find, context, value);
+  if (size == 0) return at_line(failure_kind::cannot_find, context, about, value);
   return {};
 }
 
 failure read_core(char* rest, run_context& context, disk& files) {
-  return read_file_line(rest, context.core_path, context.core_size, context, files);
+  return read_file_line(rest, context.core_path, context.core_size, about_core, context, files);
 }
 
 failure read_ipl_rom(char* rest, run_context& context, disk& files) {
-  return read_file_line(rest, context.ipl_rom_path, context.ipl_rom_size, context, files);
+  return read_file_line(rest, context.ipl_rom_path, context.ipl_rom_size, about_ipl_rom, context,
+                        files);
 }
 
 failure read_title(char* rest, run_context& context, disk&) {
   title_catalogue& catalogue = context.catalogue;
   if (catalogue.current >= 0 && catalogue.records[catalogue.current].tape_count == 0) {
-    return at_line(failure_kind::no_tape_image, context);
+    return at_line(failure_kind::no_tape_image, context, about_tapes(catalogue.current));
   }
-  if (catalogue.title_count() == max_titles) return {failure_kind::too_many_titles};
+  if (catalogue.title_count() == max_titles) {
+    return {failure_kind::too_many_titles, 0, {}, about_titles};
+  }
   const char* value = get_value(rest);
-  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  if (value == nullptr) {
+    return at_line(failure_kind::parameter_missing, context, about_title(catalogue.current + 1));
+  }
   title_record& title = catalogue.records[++catalogue.current];
   const std::size_t length = std::min(std::strlen(value), name_length);
   std::memcpy(title.name, value, length);  // the rest of the name stays NUL
@@ -56,18 +64,22 @@ failure read_title(char* rest, run_context& context, disk&) {
 failure read_tape(char* rest, run_context& context, disk& files) {
   title_catalogue& catalogue = context.catalogue;
   if (catalogue.current < 0) return at_line(failure_kind::title_first, context);
-  title_record& title = catalogue.records[catalogue.current];
-  if (title.tape_count == max_tapes) return at_line(failure_kind::too_many_tapes, context);
+  const int k = catalogue.current;
+  title_record& title = catalogue.records[k];
+  if (title.tape_count == max_tapes) {
+    return at_line(failure_kind::too_many_tapes, context, about_tapes(k));
+  }
+  const failure_subject about = about_tape(k, title.tape_count);
   const char* value = get_value(rest);
-  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context, about);
   const int index = title.tape_count++;
   copy_path(title.tape_paths[index], value);
   const std::uint64_t size = files.file_size(value);
-  if (size == 0) return at_line(failure_kind::cannot_find, context, value);
+  if (size == 0) return at_line(failure_kind::cannot_find, context, about, value);
   // tape_total is signed 32-bit and the directory's offsets unsigned 32-bit:
   // refuse a total that would wrap rather than write offsets that lie.
   if (size > static_cast<std::uint64_t>(INT32_MAX - context.tape_total)) {
-    return at_line(failure_kind::too_much_tape_data, context);
+    return at_line(failure_kind::too_much_tape_data, context, about);
   }
   title.tape_sizes[index] = static_cast<std::uint32_t>(size);
   context.tape_total += static_cast<std::int32_t>(size);
@@ -80,42 +92,43 @@ template <key_slot slot>
 failure read_button(char* rest, run_context& context, disk&) {
   title_catalogue& catalogue = context.catalogue;
   if (catalogue.current < 0) return at_line(failure_kind::title_first, context);
+  const failure_subject about = about_button(catalogue.current, slot);
   const char* value = get_value(rest);
-  if (value == nullptr) return at_line(failure_kind::parameter_missing, context);
+  if (value == nullptr) return at_line(failure_kind::parameter_missing, context, about);
   const key_name* key = find_key(value);
-  if (key == nullptr) return at_line(failure_kind::unknown_key, context, value);
+  if (key == nullptr) return at_line(failure_kind::unknown_key, context, about, value);
   title_record& title = catalogue.records[catalogue.current];
   title.key_row[slot] = key->row;
   title.key_mask[slot] = key->mask;
   return {};
 }
 
-struct keyword {
-  const char* word;
-  failure (*read)(char* rest, run_context& context, disk& files);
+using line_reader = failure (*)(char* rest, run_context& context, disk& files);
+
+// Each keyword's reader, in the order of config_keyword.
+constexpr line_reader readers[] = {
+    read_core,
+    read_ipl_rom,
+    read_title,
+    read_tape,
+    // One letter takes any line that begins with it: RUN: is an R line.
+    read_button<slot_a>,
+    read_button<slot_b>,
+    read_button<slot_l>,
+    read_button<slot_r>,
+    read_button<slot_start>,
 };
 
-// Tried in this order; the first keyword that begins the line takes it.
-constexpr keyword keywords[] = {
-    {"CORE", read_core},
-    {"IPLROM", read_ipl_rom},
-    {"TITLE", read_title},
-    {"TAPEIMG", read_tape},
-    // One letter takes any line that begins with it: RUN: is an R line.
-    {"A", read_button<slot_a>},
-    {"B", read_button<slot_b>},
-    {"L", read_button<slot_l>},
-    {"R", read_button<slot_r>},
-    {"START", read_button<slot_start>},
-};
+static_assert(std::size(readers) == keyword_count, "a reader for each keyword");
 
 failure read_line(char* line, run_context& context, disk& files) {
-  if (line[0] == '#') return {};
-  for (const keyword& k : keywords) {
-    if (matches_keyword(line, k.word)) return k.read(line + std::strlen(k.word), context, files);
+  if (line[0] == comment_mark) return {};
+  for (int k = 0; k < keyword_count; ++k) {
+    const char* word = keyword_words[k];
+    if (matches_keyword(line, word)) return readers[k](line + std::strlen(word), context, files);
   }
   const char* first = skip_space(line);
-  if (*first == '\0' || *first == '#') return {};
+  if (*first == '\0' || *first == comment_mark) return {};
   return at_line(failure_kind::illegal_identifier, context);
 }
 

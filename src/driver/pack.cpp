@@ -18,9 +18,11 @@ failure read_all(const char* config_path, run_context& context, disk& files) {
 
 failure check_complete(const run_context& context) {
   const title_catalogue& catalogue = context.catalogue;
-  if (catalogue.title_count() == 0) return {failure_kind::no_title, context.line_number};
+  if (catalogue.title_count() == 0) {
+    return {failure_kind::no_title, context.line_number, {}, about_titles};
+  }
   if (catalogue.records[catalogue.current].tape_count == 0) {
-    return {failure_kind::no_tape_image, context.line_number};
+    return {failure_kind::no_tape_image, context.line_number, {}, about_tapes(catalogue.current)};
   }
   return {};
 }
@@ -33,8 +35,10 @@ failure read_and_check(const char* config_path, disk& files, run_context& contex
   // The default core has no line of its own, so it is measured here; a
   // configured one is measured again.
   context.core_size = files.file_size(context.core_path);
-  if (context.core_size == 0) return {failure_kind::core_not_found, 0, context.core_path};
-  if (context.ipl_rom_path[0] == '\0') return {failure_kind::no_ipl_rom};
+  if (context.core_size == 0) {
+    return {failure_kind::core_not_found, 0, context.core_path, about_core};
+  }
+  if (context.ipl_rom_path[0] == '\0') return {failure_kind::no_ipl_rom, 0, {}, about_ipl_rom};
   return {};
 }
 

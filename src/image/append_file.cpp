@@ -20,16 +20,16 @@ char* copy_buffer::reserve(std::uint64_t size) {
 }
 
 failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
-                    std::uint64_t size) {
+                    std::uint64_t size, failure_subject about) {
   char* bytes = buffer.reserve(size);
-  if (bytes == nullptr) return {failure_kind::out_of_memory, 0, path};
+  if (bytes == nullptr) return {failure_kind::out_of_memory, 0, path, about};
   switch (files.read_file(path, bytes, size)) {
     case read_status::ok:
       break;
     case read_status::cannot_read:
-      return {failure_kind::cannot_read, 0, path};
+      return {failure_kind::cannot_read, 0, path, about};
     case read_status::changed:
-      return {failure_kind::changed_while_writing, 0, path};
+      return {failure_kind::changed_while_writing, 0, path, about};
   }
   if (!output.write(bytes, static_cast<std::size_t>(size)))
     return {failure_kind::cannot_write_output};

@@ -24,6 +24,6 @@ class copy_buffer {
 };
 
 // Appends the file at `path`, which measured `size` bytes when its line was
-// read, to `output`.
+// read, to `output`; a refusal of the file is `about` it.
 failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
-                    std::uint64_t size);
+                    std::uint64_t size, failure_subject about);

@@ -23,17 +23,20 @@ failure write_directory(output_file& output, const run_context& context, int tit
 failure write_contents(output_file& output, const run_context& context, int title_count,
                        disk& files) {
   copy_buffer buffer;
-  if (failure f = append_file(output, buffer, files, context.core_path, context.core_size))
+  if (failure f =
+          append_file(output, buffer, files, context.core_path, context.core_size, about_core)) {
     return f;
-  if (failure f = append_file(output, buffer, files, context.ipl_rom_path, context.ipl_rom_size)) {
+  }
+  if (failure f = append_file(output, buffer, files, context.ipl_rom_path, context.ipl_rom_size,
+                              about_ipl_rom)) {
     return f;
   }
   if (failure f = write_directory(output, context, title_count)) return f;
   for (int k = 0; k < title_count; ++k) {
     const title_record& title = context.catalogue.records[k];
     for (int i = 0; i < title.tape_count; ++i) {
-      if (failure f =
-              append_file(output, buffer, files, title.tape_paths[i], title.tape_sizes[i])) {
+      if (failure f = append_file(output, buffer, files, title.tape_paths[i], title.tape_sizes[i],
+                                  about_tape(k, i))) {
         return f;
       }
     }

@@ -1,8 +1,8 @@
 #include "list/listing.h"
 
-namespace {
+#include "config/config_syntax.h"
 
-const char* const button_names[] = {"A", "B", "L", "R", "START"};
+namespace {
 
 std::string count_of(std::uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -14,7 +14,7 @@ std::string buttons(const std::uint8_t* entry) {
     const key_slot_bytes bytes = entry_key_slot(entry, slot);
     if (bytes.unassigned()) continue;
     const key_name* key = slot_key(bytes);  // a found directory holds named keys only
-    text += std::string(" ") + button_names[slot] + "=" + (key != nullptr ? key->name : "?");
+    text += std::string(" ") + button_name(slot) + "=" + (key != nullptr ? key->name : "?");
   }
   return text.empty() ? text : ":" + text;
 }
@@ -22,7 +22,6 @@ std::string buttons(const std::uint8_t* entry) {
 }  // namespace
 
 std::string quote_name(const std::uint8_t* name) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (std::size_t i = 0; i < name_length && name[i] != 0; ++i) {
     const std::uint8_t c = name[i];
@@ -32,9 +31,7 @@ std::string quote_name(const std::uint8_t* name) {
     } else if (c >= 0x20 && c < 0x7F) {
       text += static_cast<char>(c);
     } else {
-      text += "\\x";
-      text += hex[c >> 4];
-      text += hex[c & 0xF];
+      append_escaped_byte(text, c);
     }
   }
   return text + "\"";

@@ -17,8 +17,8 @@
 
 namespace {
 
+// After the usage line, which is the message of a wrong command line.
 constexpr char help[] =
-    "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n"
     "Makes the new folder DIR from a cartridge image packed by quentaro-pack:\n"
     "QUENTARO.CFG, the emulator core, the IPL ROM and one tape per title, such\n"
     "that quentaro-pack run in DIR packs the same image again.\n"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
       f = unpack(args);
       break;
     case asked::help:
-      f = print(help);
+      f = print(format_message({failure_kind::unpack_usage}) + help);
       break;
     case asked::version:
       f = print(std::string("quentaro-unpack ") + quentaro_version + "\n");

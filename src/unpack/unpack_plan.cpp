@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/memory.h"
+#include "config/config_writer.h"
 #include "config/key_names.h"
 #include "config/line_text.h"
 #include "image/directory_entry.h"
@@ -13,12 +15,6 @@
 namespace {
 
 constexpr std::size_t compare_chunk = std::size_t{64} * 1024;
-// A configuration line is read at most 255 bytes at a time: a longer one
-// would go on as a line of its own.
-constexpr std::size_t longest_line = 254;  // and its line feed
-
-const char* const button_keywords[] = {
-    "A:       ", "B:       ", "L:       ", "R:       ", "START:   "};
 
 enum class compared { same, different, image_unreadable, given_unreadable, no_memory };
 
@@ -46,14 +42,16 @@ failure split_front(image_source& image, given_part which, image_source& given,
                     const std::string& given_name, const std::string& image_name,
                     unpack_plan& plan) {
   const bool core = which == given_part::core;
+  const failure_subject about = core ? about_core : about_ipl_rom;
   const std::uint64_t front = plan.directory.at;
   const std::uint64_t size = given.size();
   if (size == 0) {
-    return {core ? failure_kind::core_not_found : failure_kind::ipl_rom_not_found, 0, given_name};
+    return {core ? failure_kind::core_not_found : failure_kind::ipl_rom_not_found, 0, given_name,
+            about};
   }
   if (size >= front) {
     return {core ? failure_kind::core_leaves_no_ipl_rom : failure_kind::ipl_rom_leaves_no_core, 0,
-            given_name};
+            given_name, about};
   }
   const std::uint64_t given_at = core ? 0 : front - size;
   switch (compare_span(image, given_at, given)) {
@@ -61,11 +59,11 @@ failure split_front(image_source& image, given_part which, image_source& given,
       break;
     case compared::different:
       return {core ? failure_kind::core_not_at_start : failure_kind::ipl_rom_not_before_directory,
-              0, given_name};
+              0, given_name, about};
     case compared::image_unreadable:
       return {failure_kind::cannot_read, 0, image_name};
     case compared::given_unreadable:
-      return {failure_kind::cannot_read, 0, given_name};
+      return {failure_kind::cannot_read, 0, given_name, about};
     case compared::no_memory:
       return {failure_kind::no_memory_to_read, 0, image_name};
   }
@@ -78,13 +76,13 @@ failure split_front(image_source& image, given_part which, image_source& given,
 // What a TITLE line's value must be for the packer to store these 16 bytes
 // again: the value is cut of whitespace at both ends, a line ends at a line
 // feed, and the name is the value's first 16 bytes, NUL-filled. Empty when
-// no line can give them, with the reason in `refusal`.
+// no line can give them, with the reason in `refusal`. Titles count from 0.
 std::string title_value(const std::uint8_t* stored, int title, failure& refusal) {
   std::size_t length = 0;
   while (length < name_length && stored[length] != 0) ++length;
   const std::string name(reinterpret_cast<const char*>(stored), length);
   const auto refuse = [&](failure_kind kind) {
-    refusal = {kind, title, quote_name(stored)};
+    refusal = {kind, title + 1, quote_name(stored), about_title(title)};
     return std::string();
   };
   if (length == 0) return refuse(failure_kind::title_name_empty);
@@ -105,15 +103,14 @@ std::string title_value(const std::uint8_t* stored, int title, failure& refusal)
 
 // The image's name in the first comment: control bytes as \xHH, so that it
 // stays one line, and cut short with "..." so that the line is read as one.
-std::string comment_line(const std::string& image_name) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  const std::string before = "# Unpacked from '";
+std::string comment_text(const std::string& image_name) {
+  const std::string before = "Unpacked from '";
   std::string text;
   std::size_t fits = 0;  // how much of the text fits before "...'"
   for (std::size_t i = 0; i < image_name.size();) {
     const auto c = static_cast<std::uint8_t>(image_name[i]);
     if (c < 0x20 || c == 0x7F) {
-      text += std::string("\\x") + hex[c >> 4] + hex[c & 0xF];
+      append_escaped_byte(text, c);
       ++i;
     } else {
       // A character whole: its first byte and the UTF-8 continuation bytes after it.
@@ -121,10 +118,10 @@ std::string comment_line(const std::string& image_name) {
         text += image_name[i++];
       } while (i < image_name.size() && (static_cast<std::uint8_t>(image_name[i]) & 0xC0) == 0x80);
     }
-    if (before.size() + text.size() + 4 <= longest_line) fits = text.size();
+    if (before.size() + text.size() + 4 <= longest_comment) fits = text.size();
   }
-  if (before.size() + text.size() + 1 > longest_line) text = text.substr(0, fits) + "...";
-  return before + text + "'\n";
+  if (before.size() + text.size() + 1 > longest_comment) text = text.substr(0, fits) + "...";
+  return before + text + "'";
 }
 
 }  // namespace
@@ -146,34 +143,37 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
   if (failure f = split_front(image, which, given, given_name, image_name, plan)) return f;
   const int n = directory.title_count;
 
-  std::string titles;
+  std::vector<config_line> lines = {{keyword_count, comment_text(image_name)},
+                                    {keyword_core, plan.core.name},
+                                    {keyword_ipl_rom, plan.ipl_rom.name}};
   for (int k = 0; k < n; ++k) {
     const std::uint8_t* entry = directory.entries[k];
     failure refusal;
-    const std::string value = title_value(entry, k + 1, refusal);
+    const std::string value = title_value(entry, k, refusal);
     if (refusal) return refusal;
     if (!entry_key_slot(entry, slot_spare).unassigned()) {
-      return {failure_kind::title_sixth_slot, k + 1, quote_name(entry)};
+      return {failure_kind::title_sixth_slot, k + 1, quote_name(entry), about_title(k)};
     }
     const std::uint32_t offset = entry_offset(entry);
     const std::uint32_t next = entry_offset(directory.entries[k + 1]);
-    if (next <= offset) return {failure_kind::title_no_data, k + 1, quote_name(entry)};
+    if (next <= offset) {
+      return {failure_kind::title_no_data, k + 1, quote_name(entry), about_title(k)};
+    }
     plan.tapes[k] = {unpacked_tape_name(k), directory.at + offset, next - offset};
 
-    titles += "\n";
-    if (value.size() > name_length) {
-      titles +=
-          "# The name ends in whitespace: the \".\" after its 16 bytes keeps it, and is cut\n";
-    }
-    titles += "TITLE:   " + value + "\nTAPEIMG: " + plan.tapes[k].name + "\n";
-    for (int slot = 0; slot < slot_spare; ++slot) {
+    const char* note = value.size() > name_length
+                           ? "The name ends in whitespace: the \".\" after its 16 bytes keeps it, "
+                             "and is cut"
+                           : "";
+    lines.push_back({keyword_title, value, note});
+    lines.push_back({keyword_tape, plan.tapes[k].name});
+    for (int slot = 0; slot < button_count; ++slot) {
       // A found directory holds named keys only.
       if (const key_name* key = slot_key(entry_key_slot(entry, slot))) {
-        titles += std::string(button_keywords[slot]) + key->name + "\n";
+        lines.push_back({button_keyword(slot), key->name});
       }
     }
   }
-  plan.config = comment_line(image_name) + "CORE:    " + plan.core.name +
-                "\nIPLROM:  " + plan.ipl_rom.name + "\n" + titles;
+  plan.config = write_config(lines, config_layout::aligned);
   return {};
 }

@@ -16,14 +16,9 @@
 #include "web/folder_disk.h"
 #include "web/host.h"
 #include "web/host_image.h"
+#include "web/outcome.h"
 
 namespace {
-
-void report_outcome(const failure& f) {
-  const std::string message = format_message(f);
-  host_outcome(static_cast<int>(f.kind), f.line, f.text.data(), f.text.size(), message.data(),
-               message.size());
-}
 
 void report_key(int title, int slot, const key_name* key) {
   if (key != nullptr) host_button(title, slot, key->name, std::strlen(key->name));
@@ -102,42 +97,29 @@ void report_sources(const failure& f, const run_context& context, folder_disk& f
   }
 }
 
-// What a refusal is about, where the run's state tells: the page marks it.
-// The reader keeps a refused tape's path with no size as the current title's
-// last tape.
-void report_refused(const failure& f, const run_context& context) {
-  const title_catalogue& catalogue = context.catalogue;
-  const int k = catalogue.current;
-  const title_record* title = k >= 0 ? &catalogue.records[k] : nullptr;
-  switch (f.kind) {
+// The refusals whose subject the page marks in a folder's form: a file it
+// lacks, or titles and tapes the count or the data refuse. Of the others it
+// shows the message, by its line where it has one.
+bool marked_in_folder(failure_kind kind) {
+  switch (kind) {
     case failure_kind::no_title:
     case failure_kind::too_many_titles:
-      host_refused(subject_titles, -1, -1);
-      return;
     case failure_kind::core_not_found:
-      host_refused(subject_core, -1, -1);
-      return;
     case failure_kind::no_ipl_rom:
-      host_refused(subject_ipl_rom, -1, -1);
-      return;
     case failure_kind::no_tape_image:
     case failure_kind::too_many_tapes:
-      if (title != nullptr) host_refused(subject_tapes, k, -1);
-      return;
     case failure_kind::cannot_find:
     case failure_kind::too_much_tape_data:
-      if (title != nullptr && title->tape_count > 0 &&
-          title->tape_sizes[title->tape_count - 1] == 0) {
-        host_refused(subject_tape, k, title->tape_count - 1);
-      } else if (f.text == context.ipl_rom_path) {
-        host_refused(subject_ipl_rom, -1, -1);
-      } else if (f.text == context.core_path) {
-        host_refused(subject_core, -1, -1);
-      }
-      return;
+      return true;
     default:
-      return;
+      return false;
   }
+}
+
+void report_refused(const failure& f) {
+  const failure_subject& about = f.subject;
+  if (!marked_in_folder(f.kind) || about.kind == subject_kind::none) return;
+  host_refused(static_cast<int>(about.kind), about.title, about.tape);
 }
 
 // What a packed configuration holds, for the page's form and its picture of
@@ -150,7 +132,7 @@ void report_packed(const failure& f, const run_context& context, folder_disk& fi
     report_layout(static_cast<double>(context.core_size), static_cast<double>(context.ipl_rom_size),
                   directory, image_size);
   } else {
-    report_refused(f, context);
+    report_refused(f);
   }
   report_entries(directory);
   report_sources(f, context, files);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/config_syntax.h"
 #include "web/folder_path.h"
 #include "web/host.h"
 
@@ -18,14 +19,13 @@ class host_lines : public line_source {
   line_read read_line(char (&line)[line_capacity]) override {
     if (id_ < 0) return line_read::error;  // a folder: opens, but has no text
     std::size_t length = 0;
-    while (length < line_capacity - 1) {
+    bool ended = false;
+    while (!ended) {
       if (at_ == filled_ && !refill()) {
         if (failed_) return line_read::error;
         break;
       }
-      const char c = buffer_[at_++];
-      line[length++] = c;
-      if (c == '\n') break;
+      at_ += take_line_bytes(buffer_ + at_, filled_ - at_, line, length, ended);
     }
     line[length] = '\0';
     return length == 0 ? line_read::end : line_read::line;

@@ -5,14 +5,10 @@
 
 #include <cstddef>
 
+#include "web/host_ids.h"
+
 #define QUENTARO_HOST(name) __attribute__((import_module("host"), import_name(#name)))
 #define QUENTARO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
-
-// The roles of the files a configuration names.
-enum host_role { role_core, role_ipl_rom, role_tape };
-
-// What a refusal is about: the page marks that part of its form.
-enum host_subject { subject_core, subject_ipl_rom, subject_titles, subject_tapes, subject_tape };
 
 extern "C" {
 
@@ -60,17 +56,28 @@ void host_unpacked_file(int role, int title, const char* name, std::size_t name_
                         double offset, double size);
 // The configuration that unpacking writes.
 QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::size_t length);
-// What the run's refusal is about: a host_subject, with its title and tape
-// where it has them (-1 where not).
+// What the run's refusal is about, for the refusals the page marks in a
+// folder's form: a subject_kind, with its title and tape where it has them
+// (-1 where not).
 QUENTARO_HOST(refused) void host_refused(int subject, int title, int tape);
+// Every refusal, after its outcome: what it is about (a subject_kind, with
+// its title, tape and key slot from 0, each -1 where it has none), the
+// configuration's line its message begins with (0 for a message without
+// one), and the message without that line number and without its line feed.
+QUENTARO_HOST(refusal)
+void host_refusal(int subject, int title, int tape, int slot, int line, const char* reason,
+                  std::size_t reason_length);
 // A named number the page takes from the module rather than repeating it:
 // `group` and `name` as the page looks it up.
 QUENTARO_HOST(constant)
 void host_constant(const char* group, std::size_t group_length, const char* name,
                    std::size_t name_length, int value);
+// A named text the page takes from the module, as host_constant a number.
+QUENTARO_HOST(word)
+void host_word(const char* group, std::size_t group_length, const char* name,
+               std::size_t name_length, const char* word, std::size_t word_length);
+// The configuration text that config_text writes.
+QUENTARO_HOST(config_text) void host_config_text(const char* text, std::size_t length);
 // One key of the computer's keyboard, in the key name table's order.
 QUENTARO_HOST(key) void host_key(const char* name, std::size_t length, int row, int mask);
 }
-
-inline constexpr int host_no_file = -1;
-inline constexpr int host_folder = -2;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/disk.h"
+#include "config/config_syntax.h"
 #include "config/line_text.h"
 #include "web/folder_disk.h"
 
@@ -14,7 +14,7 @@ line_fit value_fit(const char* keyword, const char* value, std::size_t length) {
   }
   if (is_space(value[0]) || is_space(value[length - 1])) return line_fit::space_at_end;
   // "KEYWORD: value\n" must come in one read of the reader.
-  if (std::strlen(keyword) + 2 + length + 1 > line_capacity - 1) return line_fit::too_long;
+  if (std::strlen(keyword) + 2 + length > longest_line) return line_fit::too_long;
   return line_fit::fits;
 }
 

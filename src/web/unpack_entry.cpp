@@ -7,8 +7,7 @@
 #include "unpack/unpack_plan.h"
 #include "web/host.h"
 #include "web/host_image.h"
-
-#define QUENTARO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#include "web/outcome.h"
 
 namespace {
 
@@ -35,9 +34,7 @@ int unpack_listed(int image_id, int given_id, int which, const char* names,
   const failure f =
       plan_unpack(image, nullptr, which == role_core ? given_part::core : given_part::ipl_rom,
                   given, given_name, image_name, *plan);
-  const std::string message = format_message(f);
-  host_outcome(static_cast<int>(f.kind), f.line, f.text.data(), f.text.size(), message.data(),
-               message.size());
+  report_outcome(f);
   if (f) return -1;
   report_file(role_core, -1, plan->core);
   report_file(role_ipl_rom, -1, plan->ipl_rom);

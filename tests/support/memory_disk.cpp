@@ -2,16 +2,15 @@
 
 #include <cstring>
 
+#include "config/config_syntax.h"
+
 line_read memory_lines::read_line(char (&line)[line_capacity]) {
   if (fails_) return line_read::error;
   if (at_ >= text_.size()) return line_read::end;
-  std::size_t n = 0;
-  while (n < line_capacity - 1 && at_ < text_.size()) {
-    const char c = text_[at_++];
-    line[n++] = c;
-    if (c == '\n') break;
-  }
-  line[n] = '\0';
+  std::size_t length = 0;
+  bool ended = false;
+  at_ += take_line_bytes(text_.data() + at_, text_.size() - at_, line, length, ended);
+  line[length] = '\0';
   return line_read::line;
 }
 

@@ -1,0 +1,131 @@
+// The module as the page takes it, without a browser: the module of the
+// built page, instantiated with a host of this test's own. Every failure
+// kind the C++ lists reaches the page by its name; a refusal comes with its
+// subject and its words apart; the form's configuration text is the
+// writer's.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run these tests through ctest`);
+  return value;
+}
+
+const page = readFileSync(setting('QUENTARO_PAGE'), 'utf8');
+const source_dir = setting('QUENTARO_SOURCE_DIR');
+const hex = page.match(/<script type="text\/plain" id="module-hex">([0-9a-fA-F\s]*)<\/script>/)[1].trim();
+const module = new WebAssembly.Module(Buffer.from(hex, 'hex'));
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// An instance whose host holds `files` (key to bytes) and records what the
+// module reports.
+function instance_with(files = {}) {
+  const keys = Object.keys(files);
+  const seen = { constants: {}, words: {}, refusals: [], outcomes: [], config_text: null };
+  let exports = null;
+  const bytes = (ptr, length) => new Uint8Array(exports.memory.buffer, ptr, length).slice();
+  const text = (ptr, length) => decoder.decode(bytes(ptr, length));
+  const host = {};
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === 'host') host[name] = () => 0;
+  }
+  Object.assign(host, {
+    constant(group, group_length, name, name_length, value) {
+      (seen.constants[text(group, group_length)] ||= {})[text(name, name_length)] = value;
+    },
+    word(group, group_length, name, name_length, word, word_length) {
+      (seen.words[text(group, group_length)] ||= {})[text(name, name_length)] = text(word, word_length);
+    },
+    find(ptr, length) {
+      const at = keys.indexOf(text(ptr, length));
+      return at >= 0 ? at : -1;
+    },
+    size: (id) => files[keys[id]].length,
+    read(id, offset, ptr, count) {
+      const file = files[keys[id]];
+      if (offset + count > file.length) return false;
+      new Uint8Array(exports.memory.buffer, ptr, count).set(file.subarray(offset, offset + count));
+      return true;
+    },
+    outcome(kind, line, text_ptr, text_length, message_ptr, message_length) {
+      seen.outcomes.push({ kind, line, message: text(message_ptr, message_length) });
+    },
+    refusal(subject, title, tape, slot, line, ptr, length) {
+      seen.refusals.push({ subject, title, tape, slot, line, reason: text(ptr, length) });
+    },
+    config_text(ptr, length) { seen.config_text = bytes(ptr, length); },
+  });
+  exports = new WebAssembly.Instance(module, { host }).exports;
+  exports._initialize();
+  return { exports, seen };
+}
+
+// The kinds as src/common/failure.h lists them, one X(name, ...) a line.
+function listed_kinds() {
+  const header = readFileSync(join(source_dir, 'src/common/failure.h'), 'utf8');
+  const list = header.slice(header.indexOf('#define QUENTARO_FAILURE_KINDS'),
+                            header.indexOf('#define QUENTARO_FAILURE_SUBJECTS'));
+  return [...list.matchAll(/^\s*X\((\w+),/gm)].map((m) => m[1]);
+}
+
+test('every failure kind reaches the page by its name', () => {
+  const { exports, seen } = instance_with();
+  exports.constants();
+  const kinds = listed_kinds();
+  assert.ok(kinds.length > 40, `${kinds.length} kinds read from failure.h`);
+  assert.deepEqual(Object.keys(seen.constants.failure).sort(), [...kinds].sort());
+  assert.deepEqual(kinds.map((name) => seen.constants.failure[name]), kinds.map((_, k) => k));
+  assert.deepEqual(seen.words.button, { 0: 'A', 1: 'B', 2: 'L', 3: 'R', 4: 'START' });
+  assert.equal(seen.words.keyword.tape, 'TAPEIMG');
+});
+
+test('a refusal comes with its subject and its words without the line number', () => {
+  const cases = [
+    { config: 'CORE: core\nIPLROM: rom\nTITLE: T\nTAPEIMG: a\nTAPEIMG: gone\n', message: "5: Cannot find 'gone'\n",
+      refusal: { subject: 'tape', title: 0, tape: 1, slot: -1, line: 5, reason: "Cannot find 'gone'" } },
+    { config: 'CORE: core\nIPLROM: rom\nTITLE: T\nTAPEIMG: a\nstart: nokey\n',
+      message: "5: Unknown key identifier: 'nokey'\n",
+      refusal: { subject: 'button', title: 0, tape: -1, slot: 4, line: 5, reason: "Unknown key identifier: 'nokey'" } },
+    { config: 'IPLROM: rom\nTITLE: T\nTAPEIMG: a\n', message: "Emulator core file 'QUENTARO.BIN' was not found\n",
+      refusal: { subject: 'core', title: -1, tape: -1, slot: -1, line: 0,
+                 reason: "Emulator core file 'QUENTARO.BIN' was not found" } },
+  ];
+  for (const c of cases) {
+    const files = { 'QUENTARO.CFG': encoder.encode(c.config), core: new Uint8Array(300), rom: new Uint8Array(100),
+                    a: new Uint8Array(10) };
+    const { exports, seen } = instance_with(files);
+    exports.constants();
+    assert.equal(exports.check_folder(), -1);
+    assert.equal(seen.outcomes[0].message, c.message);
+    const subject = Object.keys(seen.constants.subject).find((name) => seen.constants.subject[name] ===
+                                                                      seen.refusals[0].subject);
+    assert.deepEqual({ ...seen.refusals[0], subject }, c.refusal);
+  }
+});
+
+test('the form\'s configuration text, written by the module', () => {
+  const { exports, seen } = instance_with();
+  exports.constants();
+  const keyword = seen.constants.keyword;
+  const lines = [[keyword.core, 'core.bin'], [keyword.ipl_rom, 'ipl.rom'], [keyword.title, 'Démo'],
+                 [keyword.tape, 'a b.tape'], [keyword.a, 'SPACE'], [keyword.start, 'F1']];
+  const parts = lines.flatMap(([id, value]) => {
+    const bytes = encoder.encode(value);
+    const head = new Uint8Array(5);
+    head[0] = id;
+    new DataView(head.buffer).setUint32(1, bytes.length, true);
+    return [head, bytes];
+  });
+  const description = new Uint8Array(Buffer.concat(parts));
+  const ptr = exports.allocate(description.length);
+  new Uint8Array(exports.memory.buffer, ptr, description.length).set(description);
+  assert.equal(exports.config_text(ptr, description.length), 0);
+  assert.equal(decoder.decode(seen.config_text),
+               'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: Démo\nTAPEIMG: a b.tape\nA: SPACE\nSTART: F1\n');
+  assert.equal(exports.config_text(ptr, description.length - 1), -1);
+  exports.release(ptr);
+});
