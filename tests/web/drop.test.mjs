@@ -2,17 +2,15 @@
 // packs them, one file is listed as "Open an image" lists it, and files
 // dropped on a title's tapes join them. Drops are synthetic: a real drag from
 // the desktop cannot be scripted.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { readdirSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, list_in, demo_folder, download, read, run_ended,
+  browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, download, read, run_to_end,
 } from './support.mjs';
 
-let session;
-before(async () => { session = await open_browser(); });
-after(async () => { await session?.browser.close(); });
+const session = browser_per_file();
 
 // A drag of these files over `target`, then optionally the drop.
 async function drag(page, target, files, { drop = true } = {}) {
@@ -30,7 +28,7 @@ const from_dir = (dir, names) => names.map((name) => ({ name, bytes: read(join(d
 
 describe('a drop', () => {
   test("a folder's files dropped on the page are packed as the folder is", async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     demo_folder(dir);
@@ -38,15 +36,14 @@ describe('a drop', () => {
     const files = from_dir(dir, readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA'));
     await drag(page, page.locator('header'), files, { drop: false });
     await page.getByText('Drop a folder to pack it, or an image to list it').waitFor();
-    await drag(page, page.locator('header'), files);
-    await run_ended(page);
+    await run_to_end(page, () => drag(page, page.locator('header'), files));
     assert.equal(await page.getByText('Drop a folder to pack it, or an image to list it').isVisible(), false);
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
     assert.equal(await page.getByRole('group', { name: /^Title \d+$/ }).count(), 3);
   });
 
   test('one file dropped on the page is listed', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     demo_folder(dir);
@@ -58,7 +55,7 @@ describe('a drop', () => {
   });
 
   test("files dropped on a title's tapes join them", async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     write_files(dir, { 'a.tape': 'AAAA', 'b.tape': 'BBBBBB' });

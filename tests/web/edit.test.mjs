@@ -2,18 +2,16 @@
 // the form; built unchanged it is the same image, built with changes it is
 // what quentaro-pack makes of the unpacked folder with the same changes, and
 // the .zip's files pack it again. Refusals are quentaro-unpack's messages.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read,
+  browser_per_file, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read, run_to_end,
 } from './support.mjs';
 
-let session;
-before(async () => { session = await open_browser(); await load(session.page); });
-after(async () => { await session?.browser.close(); });
+const session = browser_per_file();
 
 const pattern = (length, seed) => Buffer.from(Array.from({ length }, (_, i) => (i * seed + (i >> 3)) & 0xff));
 
@@ -44,21 +42,19 @@ function cartridge(t) {
   return { root: join(dir, '..'), dir, image: join(dir, 'QUENTARO.GBA') };
 }
 
-const dialog = () => session.page.getByRole('dialog', { name: 'Edit in the form' });
-const zip_link = () => session.page.getByRole('link', { name: 'Download the files taken from the image (.zip)' });
+const dialog = (page) => page.getByRole('dialog', { name: 'Edit in the form' });
+const zip_link = (page) => page.getByRole('link', { name: 'Download the files taken from the image (.zip)' });
 
 // Lists the image, asks to edit it and gives `which` ('Emulator core' or
 // 'IPL ROM') from `file`.
-async function edit(image, which, file) {
-  const { page } = session;
+async function edit(page, image, which, file) {
   await page.getByLabel('Open an image', { exact: true }).setInputFiles(image);
   await page.getByRole('button', { name: 'Edit in the form' }).click();
-  await dialog().getByLabel(which, { exact: true }).setInputFiles(file);
+  await dialog(page).getByLabel(which, { exact: true }).setInputFiles(file);
 }
 
-async function build() {
-  const { page } = session;
-  await page.getByRole('button', { name: 'Build image' }).click();
+async function build(page) {
+  await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
   await page.getByText(/^Built QUENTARO.GBA/).waitFor();
   return download(page, 'Download QUENTARO.GBA');
 }
@@ -91,14 +87,16 @@ const cases = [
 describe('an image edited in the form', () => {
   for (const c of cases) {
     test(`with its ${c.which}: unchanged, changed, and from the .zip's files`, async (t) => {
-      const { page } = session;
+      const { page } = await session(t);
+      await load(page);
       const { root, dir, image } = cartridge(t);
       const original = read(image);
       const folder = join(root, 'unpacked');
       const native = unpack_in(dir, c.option, c.given, 'QUENTARO.GBA', folder);
       assert.equal(native.status, 0, String(native.stderr));
-      await edit(image, c.which, join(dir, c.given));
-      await zip_link().waitFor();
+      await edit(page, image, c.which, join(dir, c.given));
+      await page.getByText(/^Packed the image's parts: QUENTARO.GBA/).waitFor();
+      await zip_link(page).waitFor();
       assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), original);
       assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), read(join(folder, 'QUENTARO.CFG')),
         "quentaro-unpack's configuration");
@@ -121,7 +119,7 @@ describe('an image edited in the form', () => {
       assert.equal(await first.getByRole('listitem').count(), 1);
       const second = page.getByRole('group', { name: 'Title 2', exact: true });
       assert.equal(await second.getByLabel('Name', { exact: true }).inputValue(), 'Ends with space ');
-      assert.deepEqual(await build(), original, 'built with nothing changed');
+      assert.deepEqual(await build(page), original, 'built with nothing changed');
 
       // Built from the form, the .zip's files and the given one beside them,
       // under the name the form's configuration gives it, pack the image.
@@ -138,7 +136,7 @@ describe('an image edited in the form', () => {
       await first.getByLabel('Name', { exact: true }).fill('Renamed');
       await first.getByLabel('A', { exact: true }).focus();
       await first.getByLabel('A', { exact: true }).selectOption('X');
-      const edited = await build();
+      const edited = await build(page);
       const cfg = join(folder, 'QUENTARO.CFG');
       writeFileSync(cfg, changed(readFileSync(cfg, 'latin1')), 'latin1');
       assert.equal(pack_in(folder).status, 0);
@@ -158,21 +156,23 @@ describe('an image edited in the form', () => {
   ];
   for (const r of refusals) {
     test(`${r.name} is refused as quentaro-unpack refuses it`, async (t) => {
+      const { page } = await session(t);
+      await load(page);
       const { root, dir, image } = cartridge(t);
       if (r.patch) {
         const bytes = read(image);
         bytes.set(r.patch.bytes, r.patch.at);
         writeFileSync(image, bytes);
       }
-      await edit(image, r.which, join(dir, r.given));
-      const refusal = dialog().getByRole('alert');
+      await edit(page, image, r.which, join(dir, r.given));
+      const refusal = dialog(page).getByRole('alert');
       await refusal.waitFor();
       const native = unpack_in(dir, r.option, r.given, 'QUENTARO.GBA', join(root, 'refused'));
       assert.equal(native.status, 255);
       assert.equal(await refusal.textContent(), shown(native.stderr));
-      await dialog().getByRole('button', { name: 'Cancel' }).click();
-      await dialog().waitFor({ state: 'hidden' });
-      assert.equal(await session.page.evaluate(() => document.activeElement.textContent), 'Edit in the form');
+      await dialog(page).getByRole('button', { name: 'Cancel' }).click();
+      await dialog(page).waitFor({ state: 'hidden' });
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Edit in the form');
     });
   }
 });

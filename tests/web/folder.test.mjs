@@ -1,31 +1,27 @@
 // Open a folder: the page packs it as quentaro-pack run in it does, byte for
 // byte and message for message.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { truncateSync, writeFileSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
+  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read, run_to_end,
 } from './support.mjs';
 
-let session;
-before(async () => { session = await open_browser(); await load(session.page); });
-after(async () => { await session?.browser.close(); });
+const session = browser_per_file();
 
-async function open_folder(dir) {
-  const { page } = session;
-  await page.getByLabel('Open a folder').setInputFiles(dir);
-  await page.waitForFunction(() => !document.querySelector('#status').textContent.startsWith('Packing') &&
-    (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden));
+async function open_folder(page, dir) {
+  await run_to_end(page, () => page.getByLabel('Open a folder').setInputFiles(dir));
 }
 
 describe('a folder', () => {
   test("the demo's folder gives the command line's image and fills the form", async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
+    await load(page);
     const dir = temp_dir(t);
     demo_folder(dir);
     assert.equal(pack_in(dir).status, 0);
-    await open_folder(dir);
+    await open_folder(page, dir);
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
     assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), read(join(dir, 'QUENTARO.CFG')));
 
@@ -37,13 +33,31 @@ describe('a folder', () => {
     assert.equal(await page.getByRole('group', { name: /^Title \d+$/ }).count(), 3);
 
     // The form it filled builds the same image again.
-    await page.getByRole('button', { name: 'Build image' }).click();
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
     await page.getByText(/^Built QUENTARO.GBA/).waitFor();
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
   });
 
+  // More than Chromium lets one page download within a second: each of them
+  // comes, with the bytes of its link.
+  test('gives its image and its configuration as often as they are asked for', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const dir = temp_dir(t);
+    demo_folder(dir);
+    assert.equal(pack_in(dir).status, 0);
+    await open_folder(page, dir);
+    const image = read(join(dir, 'QUENTARO.GBA'));
+    const config = read(join(dir, 'QUENTARO.CFG'));
+    for (let round = 1; round <= 8; ++round) {
+      assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), image, `image ${round}`);
+      assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), config, `configuration ${round}`);
+    }
+  });
+
   test("paths resolve inside the folder, '\\' separating folders as '/' does", async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
+    await load(page);
     const dir = temp_dir(t);
     write_files(dir, {
       'bin/core.bin': 'CORE'.repeat(50),
@@ -56,7 +70,7 @@ describe('a folder', () => {
         'TAPEIMG: tapes/side/a.tape\nTAPEIMG: tapes/b.tape\n',
     });
     assert.equal(pack_in(dir, 'slashes.cfg').status, 0);
-    await open_folder(dir);
+    await open_folder(page, dir);
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
   });
 
@@ -96,7 +110,8 @@ describe('a folder', () => {
   ];
 
   test('refusals give the command line messages', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
+    await load(page);
     for (const refusal of refusals) {
       const root = temp_dir(t);
       const dir = join(root, 'folder');
@@ -118,7 +133,7 @@ describe('a folder', () => {
         assert.equal(native.status, 255, refusal.name);
         expected = shown(native.stderr);
       }
-      await open_folder(dir);
+      await open_folder(page, dir);
       assert.equal(await page.getByRole('alert').textContent(), expected, refusal.name);
       assert.equal(await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).count(), 0);
     }

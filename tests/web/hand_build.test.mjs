@@ -1,16 +1,14 @@
 // Build by hand: the form's image equals what quentaro-pack makes from the
 // configuration the page offers, and a refusal names and focuses its control.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { rmSync, writeFileSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, download, shown, read,
+  browser_per_file, load, temp_dir, write_files, pack_in, download, shown, read, run_to_end,
 } from './support.mjs';
 
-let session;
-before(async () => { session = await open_browser(); });
-after(async () => { await session?.browser.close(); });
+const session = browser_per_file();
 
 const inputs = {
   'core.bin': 'CORE-0123456789'.repeat(20),
@@ -38,14 +36,12 @@ async function add_title(page, n, name, tapes) {
 }
 
 async function build(page) {
-  await page.getByRole('button', { name: 'Build image' }).click();
-  await page.waitForFunction(() => !document.querySelector('#status').textContent.startsWith('Building') &&
-    (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden));
+  await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
 }
 
 describe('building by hand', () => {
   test("the form's image is quentaro-pack's from the offered configuration", async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     write_files(dir, inputs);
@@ -127,7 +123,7 @@ describe('building by hand', () => {
   }
 
   test('refusals give the command line messages and focus their control', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     for (const refusal of refusals) {
       await load(page);
       const dir = temp_dir(t);
@@ -159,7 +155,7 @@ describe('building by hand', () => {
   });
 
   test('every picked file goes in, whatever its name, and the page says what to save it as', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     write_files(dir, { ...inputs, 'one/x.tape': 'first', 'two/x.tape': 'second one',
@@ -190,8 +186,8 @@ describe('building by hand', () => {
 });
 
 describe('names no line can carry', () => {
-  test('a title name is said at once by its field, and the build names the field', async () => {
-    const { page } = session;
+  test('a title name is said at once by its field, and the build names the field', async (t) => {
+    const { page } = await session(t);
     await load(page);
     await page.getByRole('button', { name: 'Add title' }).click();
     const name = field(title(page, 1), 'Name');
@@ -210,7 +206,7 @@ describe('names no line can carry', () => {
 
   test('a file name is said at once by its tape, and the file goes in under a name a line can carry',
     async (t) => {
-      const { page } = session;
+      const { page } = await session(t);
       await load(page);
       const dir = temp_dir(t);
       const odd = [' spaced.tape ', 'back\\slash.tape', 'line\nfeed.tape'];

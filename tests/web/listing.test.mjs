@@ -1,20 +1,22 @@
 // Open an image: the Listing is exactly what quentaro-list prints for a file
 // of that name, its messages too, and the titles stand in a table.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { truncateSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, list_in, demo_folder, read,
+  browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, read,
 } from './support.mjs';
 
-let session;
-before(async () => { session = await open_browser(); await load(session.page); });
-after(async () => { await session?.browser.close(); });
+const session = browser_per_file();
 
+// The listing of the image at `path`, once the earlier one is gone.
 async function open_image(page, path) {
+  const earlier = await page.evaluateHandle(() => document.querySelector('#listing').firstChild);
   await page.getByLabel('Open an image', { exact: true }).setInputFiles(path);
-  await page.waitForFunction(() => document.querySelector('#listing').textContent !== '');
+  await page.waitForFunction((node) => (!node || !node.isConnected) &&
+    document.querySelector('#listing').textContent !== '', earlier);
+  await earlier.dispose();
   return page.getByLabel('Listing', { exact: true }).textContent();
 }
 
@@ -29,7 +31,8 @@ function packed(root, name, cfg, files) {
 
 describe('an opened image', () => {
   test("lists as quentaro-list lists a file of that name", async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
+    await load(page);
     const root = temp_dir(t);
     const demo = join(root, 'demo');
     demo_folder(demo);
@@ -60,7 +63,8 @@ describe('an opened image', () => {
   });
 
   test('an image past 32 MiB is shown as too large', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
+    await load(page);
     const root = temp_dir(t);
     const dir = join(root, 'big');
     write_files(dir, { 'core.bin': '', 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99),

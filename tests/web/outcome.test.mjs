@@ -1,30 +1,27 @@
 // What a run leaves: the outcome in view and focused, a refused folder in the
 // form up to its refused line, the configuration shown on request, and a
 // folder built again unchanged giving the same bytes.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
-  is_focused, in_view, run_ended,
+  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
+  is_focused, in_view, run_to_end,
 } from './support.mjs';
 
-let session;
-before(async () => { session = await open_browser(); });
-after(async () => { await session?.browser.close(); });
+const session = browser_per_file();
 
 const title = (page, n) => page.getByRole('group', { name: `Title ${n}`, exact: true });
 const titles = (page) => page.getByRole('group', { name: /^Title \d+$/ });
 
 async function open_folder(page, dir) {
-  await page.getByLabel('Open a folder').setInputFiles(dir);
-  await run_ended(page);
+  await run_to_end(page, () => page.getByLabel('Open a folder').setInputFiles(dir));
 }
 
 describe('the outcome', () => {
   test('a packed folder and a build are shown, in view and focused', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     demo_folder(dir);
@@ -35,8 +32,7 @@ describe('the outcome', () => {
     assert.ok(await in_view(page, status));
 
     await page.getByRole('button', { name: 'Add title' }).focus();
-    await page.getByRole('button', { name: 'Build image' }).click();
-    await run_ended(page);
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
     assert.match(await status.textContent(), /^Built QUENTARO.GBA/);
     assert.ok(await is_focused(status));
     assert.ok(await in_view(page, page.getByRole('link', { name: 'Download QUENTARO.GBA' })));
@@ -50,7 +46,7 @@ describe('the outcome', () => {
   });
 
   test('a refused folder fills the form up to its refused line, which is marked', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const demo = temp_dir(t);
     demo_folder(demo);
@@ -78,8 +74,7 @@ describe('the outcome', () => {
 
     // Fixed there, it builds what the folder fixed the same way packs.
     await missing.getByRole('button', { name: 'Remove' }).click();
-    await page.getByRole('button', { name: 'Build image' }).click();
-    await run_ended(page);
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
     writeFileSync(join(dir, 'QUENTARO.CFG'),
       'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: First\nTAPEIMG: a.tape\nA: SPACE\nTITLE: Second\nTAPEIMG: b.tape\n');
     assert.equal(pack_in(dir).status, 0);
@@ -87,7 +82,7 @@ describe('the outcome', () => {
   });
 
   test('an empty folder is said, and clears what came before', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const demo = temp_dir(t);
     demo_folder(demo);
@@ -102,7 +97,7 @@ describe('the outcome', () => {
   });
 
   test('a file the browser leaves out is said beside the message', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     write_files(dir, { 'core.bin': 'C'.repeat(40), 'ipl.rom': 'R'.repeat(16), 'a.tape': 'A'.repeat(30),
@@ -115,7 +110,7 @@ describe('the outcome', () => {
   });
 
   test('a folder built again unchanged gives its image byte for byte', async (t) => {
-    const { page } = session;
+    const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     write_files(dir, {
@@ -130,8 +125,7 @@ describe('the outcome', () => {
     const packed = read(join(dir, 'QUENTARO.GBA'));
     await open_folder(page, dir);
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), packed);
-    await page.getByRole('button', { name: 'Build image' }).click();
-    await run_ended(page);
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
     assert.equal(await page.getByRole('alert').isVisible(), false);
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), packed);
   });

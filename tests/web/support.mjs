@@ -6,6 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, copyFileSy
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 function setting(name) {
@@ -24,13 +25,17 @@ const source_dir = setting('QUENTARO_SOURCE_DIR');
 
 const step_timeout_ms = 15000;
 
-// A browser with one page; every request the page makes is recorded.
-export async function open_browser() {
-  const browser = await chromium.launch({
+function launch() {
+  return chromium.launch({
     executablePath: setting('QUENTARO_CHROMIUM'),
     args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'],
     timeout: 30000,
   });
+}
+
+// A context of its own in `browser`, with one page; every request the page
+// makes is recorded.
+async function open_context(browser) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
   context.setDefaultTimeout(step_timeout_ms);
   const requests = [];
@@ -39,6 +44,26 @@ export async function open_browser() {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   return { browser, context, page, requests, errors };
+}
+
+// A browser of its own, with one page.
+export async function open_browser() {
+  return open_context(await launch());
+}
+
+// One browser for the tests of a file, each test in a context of its own:
+//   const session = browser_per_file();
+//   test('...', async (t) => { const { page } = await session(t); ... });
+// The context is closed when the test ends.
+export function browser_per_file() {
+  let browser = null;
+  before(async () => { browser = await launch(); });
+  after(async () => { await browser?.close(); });
+  return async (t) => {
+    const opened = await open_context(browser);
+    t.after(() => opened.context.close());
+    return opened;
+  };
 }
 
 export async function load(page, url = page_url) {
@@ -77,10 +102,27 @@ export function demo_folder(dir) {
   copyFileSync(join(source_dir, 'examples/demo/QUENTARO.CFG'), join(dir, 'QUENTARO.CFG'));
 }
 
+// Chromium drops, without a word, a download that a frame asks for after ten
+// when less than a second has passed since the first of them (Blink's burst
+// limit, LocalFrame::ShouldThrottleDownload). A page's downloads are spaced so
+// that no eleven fall within one second: the eleventh waits until a second has
+// passed since the first of the ten before it was seen, which is after the
+// frame counted it.
+const burst_limit = 10;
+const burst_ms = 1000;
+const recent_downloads = new WeakMap();  // page -> when its last downloads were seen
+
 // The bytes behind a download link, once it is shown.
 export async function download(page, name) {
+  const seen = recent_downloads.get(page) ?? [];
+  recent_downloads.set(page, seen);
+  for (let left; seen.length === burst_limit && (left = seen[0] + burst_ms - performance.now()) >= 0;) {
+    await new Promise((resolve) => setTimeout(resolve, left + 1));
+  }
   const link = page.getByRole('link', { name, exact: true });
   const [file] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  seen.push(performance.now());
+  if (seen.length > burst_limit) seen.shift();
   return readFileSync(await file.path());
 }
 
@@ -102,8 +144,15 @@ export async function in_view(page, locator) {
   return !!box && box.y >= 0 && box.y + box.height <= view.height;
 }
 
-// Waits until a run has ended in a result or an alert.
-export async function run_ended(page) {
+// Does `action`, which starts a run, and waits until that run has ended in a
+// result or an alert. What the status and the alert said of an earlier run
+// must be gone first: a run starts by clearing them.
+export async function run_to_end(page, action) {
+  const earlier = await page.evaluateHandle(() =>
+    ['#status', '#alert'].map((id) => document.querySelector(id).firstChild).filter((node) => node));
+  await action();
+  await page.waitForFunction((nodes) => nodes.every((node) => !node.isConnected), earlier);
+  await earlier.dispose();
   await page.waitForFunction(() => {
     const status = document.querySelector('#status').textContent;
     return !status.startsWith('Building') && !status.startsWith('Packing') &&
