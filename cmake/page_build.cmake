@@ -9,8 +9,8 @@ include(ExternalProject)
 set(QUENTARO_WEB AUTO CACHE STRING "Build the web page: AUTO, ON or OFF")
 set_property(CACHE QUENTARO_WEB PROPERTY STRINGS AUTO ON OFF)
 set(QUENTARO_PREBUILT_PAGE "" CACHE FILEPATH "A quentaro.html made by another build, used instead of building one")
-set(QUENTARO_WASM_PACKAGES
-  "clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32")
+set(QUENTARO_PAGE_PACKAGES
+  "clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 esbuild")
 
 set(QUENTARO_PAGE "")
 if(QUENTARO_PREBUILT_PAGE)
@@ -36,11 +36,13 @@ if(QUENTARO_WASM_CXX)
             -mexec-model=reactor ${probe_dir}/probe.cpp -o ${probe_dir}/probe.wasm
     RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
 endif()
-if(NOT probe_result EQUAL 0)
+# The page's script modules are bundled with esbuild.
+find_program(QUENTARO_ESBUILD esbuild DOC "esbuild, which bundles the page's modules")
+if(NOT probe_result EQUAL 0 OR NOT QUENTARO_ESBUILD)
   if(QUENTARO_WEB STREQUAL "ON")
-    message(FATAL_ERROR "The web page needs clang++ for wasm32-wasi: apt-get install ${QUENTARO_WASM_PACKAGES}")
+    message(FATAL_ERROR "The web page needs clang++ for wasm32-wasi and esbuild: apt-get install ${QUENTARO_PAGE_PACKAGES}")
   endif()
-  quentaro_left_out("the web page with its tests and the packages" "apt-get install ${QUENTARO_WASM_PACKAGES}")
+  quentaro_left_out("the web page with its tests and the packages" "apt-get install ${QUENTARO_PAGE_PACKAGES}")
   return()
 endif()
 
@@ -54,6 +56,7 @@ ExternalProject_Add(quentaro-page
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasm32-wasi.cmake
     -DCMAKE_CXX_COMPILER=${QUENTARO_WASM_CXX}
+    -DQUENTARO_ESBUILD=${QUENTARO_ESBUILD}
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
     -DQUENTARO_WARNINGS_AS_ERRORS=${QUENTARO_WARNINGS_AS_ERRORS}
   BUILD_ALWAYS ON

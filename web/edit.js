@@ -1,52 +1,47 @@
-'use strict';
 // "Edit in the form": a listed image, split by the module with the core or
 // IPL ROM the user gives, opened in the form as a folder of its files would
-// be; and, beside each image built from such a form, a .zip of the
-// configuration and the files it names that were taken from the image.
-// The splitting and its checks are the unpacker's C++; this script only
-// hands the files over and turns the spans it reports into slices.
-const quentaro_edit = (page) => {
-  const { el, run, facts, config_name } = page;
-  const taken = new WeakSet();  // the Blobs that are slices of an image
-  let image = null;  // the listed image
-  let zip_run = 0;  // the current zip's number: a newer build drops an older zip
+// be. The splitting and its checks are the unpacker's C++; this dialog only
+// hands the files over and turns the spans it reports into slices, which it
+// marks as taken from the image for the .zip (files_zip.js).
+import { el } from './dom.js';
+import { config_name } from './config.js';
+import { mark_taken } from './files_zip.js';
+import { failed_text, message_text } from './refusal.js';
+import { words } from './words.js';
 
-  // ---- The dialog that asks for the core or the IPL ROM --------------------
-
+// `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
+// options)`: opens a folder's files in the form, as actions.js does.
+// Returns { open(image, opener) }: the dialog for `image`, the focus going
+// back to `opener` when it is closed without opening the image.
+export function make_edit_dialog({ runner, facts, open_entries }) {
   const pick = (id, label) => {
     const input = el('input', { type: 'file', id });
-    const face = el('span', { className: 'chooser-face', 'aria-hidden': 'true' }, 'Choose a file…');
+    const face = el('span', { className: 'chooser-face', 'aria-hidden': 'true' }, words.choose_file);
     return { input, part: el('div', { className: 'pick' }, el('label', { htmlFor: id }, label),
                             el('span', { className: 'chooser' }, face, input)) };
   };
-  const core = pick('edit-core', 'Emulator core');
-  const rom = pick('edit-iplrom', 'IPL ROM');
+  const core = pick('edit-core', words.emulator_core);
+  const rom = pick('edit-iplrom', words.ipl_rom);
   const alert = el('p', { id: 'edit-alert', role: 'alert', hidden: true });
   const status = el('p', { id: 'edit-status', role: 'status' });
-  const cancel = el('button', { type: 'button' }, 'Cancel');
+  const cancel = el('button', { type: 'button' }, words.cancel);
   // Its content stands in the page only while it is open: its labels are
   // the form's own.
   const dialog = el('dialog', { id: 'edit-dialog', 'aria-labelledby': 'edit-heading',
                                 'aria-describedby': 'edit-about' });
   const content = [
-    el('h2', { id: 'edit-heading' }, 'Edit in the form'),
-    el('p', { id: 'edit-about' },
-      'The image does not record where the emulator core ends and the IPL ROM begins, nor where one ' +
-      'tape of a title ends and the next begins. Give the emulator core or the IPL ROM this image was ' +
-      'made with: the other is taken from the image, and so is each title\'s tape data, as one tape ' +
-      'per title, which packs to the same bytes.'),
+    el('h2', { id: 'edit-heading' }, words.edit_in_form),
+    el('p', { id: 'edit-about' }, words.edit_about),
     el('div', { className: 'files' }, core.part, rom.part), status, alert,
     el('p', { className: 'actions' }, cancel)];
   document.body.append(dialog);
 
-  const open_button = el('button', { type: 'button', id: 'edit-image', hidden: true }, 'Edit in the form');
-  const list_titles = document.getElementById('list-titles');
-  list_titles.after(el('p', {}, open_button));
-
+  let image = null;  // the image being edited
+  let opener = null;
   let asked = 0;  // the current request's number: a cancelled one's answer is dropped
   let to_form = false;  // closed because the form now holds the image
 
-  function reset_dialog() {
+  function reset() {
     core.input.value = '';
     rom.input.value = '';
     alert.hidden = true;
@@ -54,12 +49,6 @@ const quentaro_edit = (page) => {
     status.textContent = '';
   }
 
-  open_button.onclick = () => {
-    reset_dialog();
-    to_form = false;
-    dialog.replaceChildren(...content);
-    dialog.showModal();
-  };
   cancel.onclick = () => {
     ++asked;
     dialog.close();
@@ -69,32 +58,30 @@ const quentaro_edit = (page) => {
   dialog.addEventListener('close', () => {
     ++asked;
     dialog.replaceChildren();
-    if (!to_form) open_button.focus();
+    if (!to_form) opener?.focus();
   });
 
   async function split(given, which, input) {
     const request = ++asked;
     const listed = image;
     alert.hidden = true;
-    status.textContent = 'Splitting the image…';
+    status.textContent = words.splitting;
     const given_role = which === 'core' ? facts.role.core : facts.role.ipl_rom;
     const job = { type: 'unpack', which: given_role,
                   files: [{ key: listed.name, blob: listed }, { key: given.name, blob: given }] };
-    const mib = (n) => `${(n / 1048576).toFixed(1)} MiB`;
     const progress = {
       show({ name, done, total }) {
         if (request !== asked) return;
-        status.textContent = `Splitting the image… reading ${name}: ${mib(done)} of ${mib(total)}`;
+        status.textContent = words.splitting_reading(name, done, total);
       },
       hide() {},
     };
-    const result = await run('edit', job, progress);
+    const result = await runner.run('edit', job, progress);
     if (request !== asked || result.stopped) return;
     status.textContent = '';
     input.value = '';
-    const refusal = result.failed !== undefined
-      ? `The page could not finish this run: ${result.failed}. Nothing was kept; you can run it again.`
-      : result.kind !== facts.failure.none ? result.message.replace(/\n$/, '') : '';
+    const refusal = failed_text(result) ||
+      (result.kind !== facts.failure.none ? message_text(result.message) : '');
     if (refusal) {
       alert.textContent = refusal;
       alert.hidden = false;
@@ -103,17 +90,17 @@ const quentaro_edit = (page) => {
     to_form = true;
     dialog.close();
     const entries = [{ path: config_name, file: new Blob([result.unpacked.config], { type: 'text/plain' }),
-                       fromImage: false }];
+                       from_image: false }];
     for (const f of result.unpacked.files) {
       if (f.role === given_role) {
-        entries.push({ path: f.name, file: given, fromImage: false });
+        entries.push({ path: f.name, file: given, from_image: false });
         continue;
       }
       const file = listed.slice(f.offset, f.offset + f.size);
-      taken.add(file);
-      entries.push({ path: f.name, file, fromImage: true });
+      mark_taken(file);
+      entries.push({ path: f.name, file, from_image: true });
     }
-    await page.openFolderEntries(entries, { what: "the image's parts" });
+    await open_entries(entries, { what: words.the_image_parts });
   }
 
   core.input.onchange = () => {
@@ -123,65 +110,14 @@ const quentaro_edit = (page) => {
     if (rom.input.files[0]) split(rom.input.files[0], 'ipl_rom', rom.input);
   };
 
-  // ---- The zip beside a built image ----------------------------------------
-
-  const zip_link = el('a', { id: 'download-files', download: 'QUENTARO-files.zip', hidden: true },
-    'Download the files taken from the image (.zip)');
-  const zip_note = el('p', { id: 'files-note', className: 'note', hidden: true });
-  const links = document.querySelector('#downloads .downloads');
-  links.append(' ', zip_link);
-  links.after(zip_note);
-  let zip_url = null;
-
-  function drop_zip() {
-    ++zip_run;
-    if (zip_url) URL.revokeObjectURL(zip_url);
-    zip_url = null;
-    zip_link.removeAttribute('href');
-    zip_link.hidden = true;
-    zip_note.hidden = true;
-    zip_note.textContent = '';
-  }
-
-  // After a build: `sources` are the files its configuration named, by their
-  // keys in `files` ({ key, blob }). When some of them came from an image,
-  // the configuration and those files are offered as one .zip.
-  async function offered(config, sources, files) {
-    drop_zip();
-    const run_number = zip_run;
-    const blobs = new Map(files.map(({ key, blob }) => [key, blob]));
-    const entries = [];
-    const own = [];
-    for (const { key } of sources) {
-      const blob = blobs.get(key);
-      if (entries.some((e) => e.name === key) || own.some((o) => o.key === key)) continue;
-      if (taken.has(blob)) entries.push({ name: key, blob });
-      else own.push({ key, blob });
-    }
-    if (entries.length === 0) return;
-    const archive = await quentaro_zip.make([{ name: config_name, blob: config }, ...entries],
-      { stopped: () => run_number !== zip_run });
-    if (archive === null || run_number !== zip_run) return;
-    zip_url = URL.createObjectURL(archive);
-    zip_link.href = zip_url;
-    zip_link.hidden = false;
-    // A file of the user's own that the configuration names otherwise.
-    const renamed = own.filter(({ key, blob }) => blob instanceof File && blob.name !== key);
-    if (renamed.length) {
-      zip_note.textContent = `${config_name} names ` + renamed.map(({ key, blob }) =>
-        `your "${blob.name}" as "${key}"`).join(' and ') +
-        ': put it beside the files of the .zip under that name to pack this image from them.';
-      zip_note.hidden = false;
-    }
-  }
-
   return {
-    // After each listing: the image that was listed, or null when none was.
-    listed(file) {
-      image = file;
-      open_button.hidden = file === null;
+    open(listed, from) {
+      image = listed;
+      opener = from;
+      reset();
+      to_form = false;
+      dialog.replaceChildren(...content);
+      dialog.showModal();
     },
-    offered,
-    cleared: drop_zip,
   };
-};
+}

@@ -118,3 +118,7 @@ const quentaro_zip = (() => {
 
   return { make, crc32 };
 })();
+
+// The page's modules import this file (as a CommonJS module, which the
+// bundler wraps); its test reads it as a plain script.
+if (typeof module === 'object') module.exports = quentaro_zip;

@@ -1,0 +1,127 @@
+// What the page does when asked: build the form's image, pack a folder's
+// files and fill the form from them, list an image. Each runs the module
+// through the runner and changes the state through the store; the views
+// show it.
+import { config_name, image_name } from './config.js';
+import { files_zip } from './files_zip.js';
+import { fill_form, folder_form } from './form.js';
+import { begin_listing, set_listing } from './listing.js';
+import { failed_text, hand_refusal, message_text, subject_control } from './refusal.js';
+import { clear_result, set_alert, set_built, set_notes, set_status, set_zip } from './results.js';
+import { text_of } from './text.js';
+import { words } from './words.js';
+
+// `ctx`: { store, runner, module (module.js's page_module), config
+// (config.js's make_config), results_view, listing_view, build_progress,
+// list_progress }.
+export function make_actions(ctx) {
+  const { store, runner, config, results_view, listing_view } = ctx;
+  const { facts } = ctx.module;
+  const result = (operation, ...args) => store.update('result', operation, ...args);
+
+  // The outcome of a run that could not finish, or of a refusal, shown.
+  function refused(text, invalid = null) {
+    result(set_alert, text, invalid);
+    results_view.bring_to_view();
+  }
+
+  // After a build: the image and its configuration offered, and the .zip
+  // when files of it came from an image.
+  async function offer(run, config_blob, files, status, renames = []) {
+    const config_text = text_of(new Uint8Array(await config_blob.arrayBuffer()));
+    const generation = store.state.result.generation;
+    files_zip(config_blob, run.sources, files, () => store.state.result.generation !== generation)
+      .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.note); });
+    result(set_built, { status, image: run.image, config: config_blob, config_text, renames,
+                        layout: run.layout, titles: run.titles });
+    results_view.bring_to_view();
+  }
+
+  async function build_by_hand() {
+    result(clear_result);
+    const made = config.form_config(store.state.form);
+    if (made.problem) {
+      refused(made.problem.text, made.problem.control);
+      return;
+    }
+    result(set_status, words.building);
+    const run = await runner.run('build', { type: 'pack', files: made.files }, ctx.build_progress);
+    if (run.stopped) return;
+    result(set_status, '');
+    if (run.failed !== undefined) {
+      refused(failed_text(run));
+      return;
+    }
+    if (run.kind !== facts.failure.none) {
+      const refusal = hand_refusal(run, made, store.state.form, facts);
+      refused(refusal.text, refusal.control);
+      return;
+    }
+    const renames = made.renames.map((item) => words.save_as(item.label, item.entry.name, item.entry.file.size,
+      item.name));
+    await offer(run, made.config, made.files, words.built(image_name, run.image.size), renames);
+  }
+
+  // Packs a folder's files, given by their paths inside it with '/', and
+  // fills the form from its configuration. The folder picker, a dropped
+  // folder and an image opened for editing all come this way: entries are
+  // { path, file, from_image }, and `what` names them in the status (an
+  // image opened for editing is no folder).
+  async function open_folder_entries(list, { what = words.the_folder } = {}) {
+    result(clear_result);
+    const files = list.map(({ path, file }) => ({ key: path, blob: file }));
+    const marks = new Map(list.map(({ path, from_image }) => [path, !!from_image]));
+    const found = new Map(files.map((f) => [f.key, f.blob]));
+    result(set_status, words.packing(what));
+    // The image is made while a second run, which reads no file's bytes,
+    // gives the configuration for the form: the form is filled meanwhile.
+    const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);
+    const checked = await runner.run('check', { type: 'check', files });
+    if (checked.stopped) return;
+    if (checked.failed !== undefined) {
+      runner.stop('build');
+      result(set_status, '');
+      refused(failed_text(checked));
+      return;
+    }
+    store.update('form', fill_form, folder_form(checked, found, marks, facts.role));
+    const run = checked.kind === facts.failure.none ? await packing : checked;
+    if (run !== checked) runner.stop('build');
+    if (run.stopped) return;
+    result(set_status, '');
+    if (run.failed !== undefined) {
+      refused(failed_text(run));
+      return;
+    }
+    if (run.kind !== facts.failure.none) {
+      if (run.kind === facts.failure.cannot_find) result(set_notes, [words.not_given_by_browser(run.text)]);
+      refused(message_text(run.message), subject_control(run.refused, store.state.form, facts));
+      return;
+    }
+    await offer(run, found.get(config_name), files, words.packed(what, image_name, run.image.size));
+  }
+
+  async function list_image(file) {
+    store.update('listing', begin_listing);
+    const job = { type: 'list', name: file.name, files: [{ key: file.name, blob: file }] };
+    const run = await runner.run('list', job, ctx.list_progress);
+    if (run.stopped) return;
+    if (run.failed !== undefined) {
+      store.update('listing', set_listing, { text: failed_text(run) });
+    } else if (run.listed) {
+      store.update('listing', set_listing, { text: run.listing, titles: run.titles, layout: run.layout,
+                                             image: file });
+    } else {
+      store.update('listing', set_listing, { text: run.listing });
+    }
+    listing_view.bring_to_view();
+  }
+
+  // A drop the page cannot take, said in the result.
+  function refuse(text) {
+    result(clear_result);
+    refused(text);
+  }
+
+  return { build_by_hand, open_folder_entries, list_image, refuse };
+}

@@ -1,0 +1,164 @@
+// The configuration text the form stands for, and what no line of it can
+// carry: the one place in the script that knows the configuration's words
+// (its name, the image's, the keywords) and how a file's name becomes a
+// line's value. What a line can carry it asks the
+// module (`line_fit`, `line_value`).
+import { control, slot_names } from './form.js';
+import { encoder, text_of, stored_name } from './text.js';
+import { words } from './words.js';
+
+export const config_name = 'QUENTARO.CFG';
+export const image_name = 'QUENTARO.GBA';
+
+// `module`: the page's module (module.js's page_module).
+export function make_config(module) {
+  const { facts, line_fit, line_value } = module;
+
+  // The bytes a title's line carries: its stored bytes until it is edited. A
+  // stored name of full length that ends in whitespace gets one more byte,
+  // which the reader cuts, so that the whitespace stays.
+  function title_line_value(title) {
+    if (!title.stored) {
+      const bytes = encoder.encode(title.name);
+      return { bytes, fit: line_fit('TITLE', bytes) };
+    }
+    let bytes = title.stored;
+    let fit = line_fit('TITLE', bytes);
+    if (fit === facts.fit.space_at_end && bytes.length === facts.limit.name_bytes &&
+        line_fit('TITLE', bytes.subarray(0, 1)) === facts.fit.fits) {
+      bytes = new Uint8Array([...bytes, 0x2e]);
+      fit = line_fit('TITLE', bytes);
+    }
+    return { bytes, fit };
+  }
+
+  // What no line can carry, said by the name as it is typed.
+  function name_warning(title) {
+    const bytes = title.stored ?? encoder.encode(title.name);
+    if (bytes.length === 0) return '';
+    const fit = title_line_value(title).fit;
+    if (fit === facts.fit.breaks_line) return words.name_breaks_line;
+    if (fit === facts.fit.too_long) return words.name_too_long(bytes.length, config_name);
+    const notes = [];
+    if (fit === facts.fit.space_at_end) notes.push(words.name_spaces_dropped);
+    const kept = line_value(encoder.encode(title.name));
+    const limit = facts.limit.name_bytes;
+    if (!title.stored && kept.length > limit) {
+      const whole = stored_name(kept.slice(0, limit));
+      const cut = encoder.encode(whole).length < limit;
+      notes.push(words.name_cut(kept.length, limit, text_of(kept.slice(0, limit)), cut));
+    }
+    return notes.join(' ');
+  }
+
+  const path_kind = (entry) => (entry.nested ? 2 : 1);
+
+  // What a picked file's name is told: a name no line can carry as it is.
+  function file_name_problem(entry) {
+    if (!entry.file) return '';
+    const fit = line_fit('TAPEIMG', encoder.encode(entry.name), path_kind(entry));
+    if (fit === facts.fit.fits) return '';
+    return words.file_name_renamed(entry.name, config_name);
+  }
+
+  // A name for a file that a line can carry: the characters a line cannot
+  // hold become "_", and a name too long is shortened.
+  function line_safe_name(name, fallback) {
+    let safe = name.replace(/[\u0000-\u001f\\/]/g, '_').trim();
+    while (safe && line_fit('TAPEIMG', encoder.encode(safe), 1) === facts.fit.too_long) {
+      safe = safe.slice(0, -1).trim();
+    }
+    return safe && line_fit('TAPEIMG', encoder.encode(safe), 1) === facts.fit.fits ? safe : fallback;
+  }
+
+  function numbered(name, n) {
+    const slash = name.lastIndexOf('/');
+    const dot = name.lastIndexOf('.');
+    const at = dot > slash + 1 ? dot : name.length;
+    return `${name.slice(0, at)} (${n})${name.slice(at)}`;
+  }
+
+  // The name of each picked file in the configuration: its own, unless that
+  // is taken by another file, by the configuration or the image (letter case
+  // aside, as on Windows and macOS), or no line can carry it.
+  function config_names(items) {
+    const names = new Map();  // entry -> its name in the configuration
+    const taken = new Set([config_name.toLowerCase(), image_name.toLowerCase()]);
+    for (const { entry } of items) {
+      if (names.has(entry)) continue;
+      if (!entry.file) {  // not there: named as the folder named it
+        names.set(entry, entry.name);
+        continue;
+      }
+      let base = entry.name;
+      if (line_fit('TAPEIMG', encoder.encode(base), path_kind(entry)) !== facts.fit.fits) {
+        base = line_safe_name(base, 'file');
+      }
+      let name = base;
+      for (let n = 2; taken.has(name.toLowerCase()); ++n) name = numbered(base, n);
+      taken.add(name.toLowerCase());
+      names.set(entry, name);
+    }
+    return names;
+  }
+
+  // Every file the form holds, with its control and what a message calls it.
+  function picked_items(form) {
+    const items = [];
+    if (form.core) items.push({ entry: form.core, control: control.core(), label: words.emulator_core });
+    if (form.rom) items.push({ entry: form.rom, control: control.rom(), label: words.ipl_rom });
+    form.titles.forEach((title, k) => title.tapes.forEach((tape, i) => items.push({
+      entry: tape.entry, control: control.tape(title.id, tape.id), label: words.title_tape(k + 1, i + 1),
+    })));
+    return items;
+  }
+
+  // The configuration the form stands for, as bytes (`config`), with the
+  // control that each line came from (`controls`), the files to hand the
+  // packer by their names in it (`files`) and the picked files it names
+  // otherwise (`renames`); or, as `problem`, the first control whose value
+  // no line carries and what is said of it.
+  function form_config(form) {
+    const parts = [];
+    const controls = [];
+    const items = picked_items(form);
+    const names = config_names(items);
+    const add = (keyword, bytes, line_control, label) => {
+      parts.push(encoder.encode(`${keyword}: `), bytes, encoder.encode('\n'));
+      controls.push({ control: line_control, label });
+    };
+    const name_of = (entry) => encoder.encode(names.get(entry));
+    if (form.core) add('CORE', name_of(form.core), control.core(), words.emulator_core);
+    if (form.rom) add('IPLROM', name_of(form.rom), control.rom(), words.ipl_rom);
+    for (const [k, title] of form.titles.entries()) {
+      const value = title_line_value(title);
+      const label = words.title_name(k + 1);
+      if (value.fit === facts.fit.breaks_line || value.fit === facts.fit.too_long) {
+        return { problem: { control: control.name(title.id), text: words.labelled(label, name_warning(title)) } };
+      }
+      add('TITLE', value.bytes, control.name(title.id), label);
+      title.tapes.forEach((tape, i) => add('TAPEIMG', name_of(tape.entry), control.tape(title.id, tape.id),
+        words.title_tape_named(k + 1, i + 1, tape.entry.name)));
+      title.buttons.forEach((key, slot) => {
+        if (key !== 'none') {
+          add(slot_names[slot], encoder.encode(key), control.key(title.id, slot),
+            words.title_key(k + 1, slot_names[slot]));
+        }
+      });
+    }
+    const config = new Blob(parts, { type: 'text/plain' });
+    const files = [{ key: config_name, blob: config }];
+    const handed = new Set();
+    const renames = [];
+    for (const item of items) {
+      const name = names.get(item.entry);
+      if (!item.entry.file || handed.has(name)) continue;
+      handed.add(name);
+      files.push({ key: name, blob: item.entry.file });
+      if (name !== item.entry.name) renames.push({ ...item, name });
+    }
+    return { config, controls, items, files, renames };
+  }
+
+  return { form_config, name_warning, file_name_problem };
+}

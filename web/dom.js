@@ -1,0 +1,25 @@
+// The few DOM helpers the views share.
+
+export const by_id = (id) => document.getElementById(id);
+
+// An element with its properties (or attributes, for ARIA and role) and children.
+export function el(tag, props = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(props)) {
+    if (name in node && !name.startsWith('aria') && name !== 'role') node[name] = value;
+    else node.setAttribute(name, value);
+  }
+  node.append(...children);
+  return node;
+}
+
+// A file input behind a button of our own words; the input keeps its label.
+export function chooser(input, text) {
+  return el('span', { className: 'chooser' }, el('span', { className: 'chooser-face', 'aria-hidden': 'true' },
+    text), input);
+}
+
+// A node's text, set only when it is another: a live region reads out every change.
+export function set_text(node, text) {
+  if (node.textContent !== text) node.textContent = text;
+}

@@ -1,0 +1,76 @@
+// An image listed: its own state, its operations and one render, with the
+// titles' table, the picture and the button that edits the image in the form.
+import { by_id, el, set_text } from './dom.js';
+import { slot_names } from './form.js';
+import { picture } from './picture.js';
+import { text_of } from './text.js';
+import { words } from './words.js';
+
+// `text`: the listing as quentaro-list prints it, or its message; `titles`
+// and `layout` as the run reports them, for an image that was listed;
+// `image`: that image's File.
+export const empty_listing = () => ({ shown: false, text: '', titles: null, layout: null, image: null });
+
+// A run begins: what the last one showed is let go, but for the listing's place.
+export function begin_listing(listing) {
+  Object.assign(listing, { text: '', titles: null, layout: null, image: null });
+  return { listing: true };
+}
+
+export function set_listing(listing, { text, titles = null, layout = null, image = null }) {
+  Object.assign(listing, { shown: true, text, titles, layout, image });
+  return { listing: true };
+}
+
+function titles_table(titles) {
+  const head = el('tr', {}, ...[...words.table_heads, ...slot_names]
+    .map((text) => el('th', { scope: 'col' }, text)));
+  const rows = titles.map((title, k) => el('tr', {},
+    el('td', { className: 'number' }, String(k + 1)),
+    el('td', {}, text_of(title.name)),
+    el('td', { className: 'number' }, words.bytes(title.size)),
+    el('td', { className: 'number' }, String(title.at)),
+    ...slot_names.map((_, slot) => el('td', {}, title.buttons[slot] ?? ''))));
+  return el('table', { 'aria-labelledby': 'list-titles-caption' },
+    el('caption', { id: 'list-titles-caption' }, words.titles), el('thead', {}, head),
+    el('tbody', {}, ...rows));
+}
+
+// `edit(image, button)`: "Edit in the form" was clicked for `image`.
+export function make_listing_view(store, { facts, edit }) {
+  const listing = () => store.state.listing;
+  const nodes = {
+    section: by_id('list-section'),
+    heading: by_id('listing-heading'),
+    text: by_id('listing'),
+    titles: by_id('list-titles'),
+    picture: by_id('list-picture'),
+  };
+  const edit_button = el('button', { type: 'button', id: 'edit-image', hidden: true }, words.edit_in_form);
+  edit_button.onclick = () => edit(listing().image, edit_button);
+  nodes.titles.after(el('p', {}, edit_button));
+  const shown = empty_listing();
+
+  function render() {
+    const now = listing();
+    set_text(nodes.text, now.text);
+    nodes.heading.hidden = !now.shown;
+    nodes.text.hidden = !now.shown;
+    if (now.titles !== shown.titles) {
+      shown.titles = now.titles;
+      nodes.titles.replaceChildren(...(now.titles ? [titles_table(now.titles)] : []));
+      nodes.picture.replaceChildren(...(now.titles ? [picture(now.layout, now.titles,
+        facts.limit.cartridge_space)] : []));
+    }
+    edit_button.hidden = now.image === null;
+  }
+
+  store.listen('listing', render);
+
+  return {
+    bring_to_view() {
+      nodes.section.scrollIntoView({ block: 'start' });
+      nodes.text.focus({ preventScroll: true });
+    },
+  };
+}

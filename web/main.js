@@ -1,0 +1,100 @@
+// The page: a form that stands for a configuration, and the results of the
+// module's runs. Packing and listing are done by the tools' own C++ in a
+// worker; the script only writes configuration text from the form, hands
+// files over and shows what comes back. Whatever the C++ decides (the key
+// table, what a line can carry, the failure kinds) it asks the module.
+//
+// This file starts the module and puts the parts together: one store of
+// the page's state (store.js), the views that show it, and the actions
+// that change it.
+import { make_actions } from './actions.js';
+import { by_id } from './dom.js';
+import { make_config } from './config.js';
+import { watch_drops } from './drop.js';
+import { make_edit_dialog } from './edit.js';
+import { add_tapes, file_entry, new_form, title_number } from './form.js';
+import { make_form_view } from './form_view.js';
+import { empty_listing, make_listing_view } from './listing.js';
+import { compile_module, page_module } from './module.js';
+import { make_progress } from './progress.js';
+import { clear_result, empty_result, make_results_view, set_alert } from './results.js';
+import { make_runner } from './runner.js';
+import { make_store } from './store.js';
+import { words } from './words.js';
+
+const started = compile_module(by_id('module-hex').textContent.trim()).then(page_module);
+const runner = make_runner(started, by_id('worker-source').textContent);
+const store = make_store({ form: new_form(), result: empty_result(), listing: empty_listing() });
+const results_view = make_results_view(store);
+const build_progress = make_progress(by_id('result'), by_id('status'));
+const list_progress = make_progress(by_id('list-section'), by_id('listing-heading'));
+
+const announce = (text) => { by_id('announce').textContent = text; };
+
+function wire(module) {
+  const { facts } = module;
+  const config = make_config(module);
+  const form_view = make_form_view({ store, facts, config, announce });
+  results_view.attach({ form_view, facts });
+  let actions = null;
+  const edit = make_edit_dialog({ runner, facts, open_entries: (...args) => actions.open_folder_entries(...args) });
+  const listing_view = make_listing_view(store, { facts, edit: (image, opener) => edit.open(image, opener) });
+  actions = make_actions({ store, runner, module, config, results_view, listing_view, build_progress,
+                           list_progress });
+
+  by_id('build').onclick = () => actions.build_by_hand();
+  const folder = by_id('folder');
+  folder.onchange = () => {
+    const list = [...folder.files];
+    folder.value = '';
+    actions.open_folder_entries(folder_entries(list));
+  };
+  const open_image = by_id('open-image');
+  open_image.onchange = () => {
+    const file = open_image.files[0];
+    open_image.value = '';
+    if (file) actions.list_image(file);
+  };
+  watch_drops({
+    form_view,
+    add_tapes(title, files) {
+      store.update('form', add_tapes, title, files.map((file) => file_entry(file, file.name)));
+      announce(words.added_tapes(files.length, title_number(store.state.form, title)));
+    },
+    open_entries: (entries) => actions.open_folder_entries(entries),
+    list_image: (file) => actions.list_image(file),
+    refuse: (text) => actions.refuse(text),
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (!store.state.form.changed) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+  return actions;
+}
+
+// A folder's files by their paths inside it, the folder's own name left out.
+function folder_entries(list) {
+  return list.map((file) => {
+    const path = file.webkitRelativePath || file.name;
+    const slash = path.indexOf('/');
+    return { path: slash >= 0 ? path.slice(slash + 1) : path, file };
+  });
+}
+
+const ready = started.then(wire);
+ready.then(() => {
+  document.body.dataset.ready = 'true';
+}).catch((error) => {
+  store.update('result', clear_result);
+  store.update('result', set_alert, words.page_did_not_start(error.message || error));
+  for (const node of document.querySelectorAll('main input, main button')) node.disabled = true;
+  document.body.dataset.ready = 'failed';
+});
+
+// For other scripts and for tests: a folder of files in memory, opened as
+// "Open a folder" opens one; each entry is { path, file, fromImage }.
+window.quentaro = {
+  openFolderEntries: async (list, options) => (await ready).open_folder_entries(
+    list.map(({ path, file, fromImage }) => ({ path, file, from_image: fromImage })), options),
+};

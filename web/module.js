@@ -1,0 +1,182 @@
+// The boundary with the WebAssembly module: the one file that knows its
+// exports, its host imports and what they carry. The page's thread keeps an
+// instance of its own for what the C++ decides (named numbers, the key table,
+// what a line can carry); a worker runs one job in a fresh instance through
+// `run_module`, with its own way of reading files (worker.js).
+import { encoder, text_of } from './text.js';
+
+function hex_bytes(hex) {
+  const bytes = new Uint8Array(hex.length >> 1);
+  for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+  return bytes;
+}
+
+// The module, from the hex digits the page carries it in.
+export const compile_module = (hex) => WebAssembly.compile(hex_bytes(hex));
+
+// Every host import the module names, each doing nothing, under `given`.
+function host_of(module, given) {
+  const host = { ...given };
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === 'host' && !(name in host)) host[name] = () => 0;
+  }
+  return host;
+}
+
+// What the page takes from the module on its own thread: `facts` (named
+// numbers by group, and the key table), `line_value` (the bytes the reader
+// takes as a line's value) and `line_fit` (whether a keyword's line can
+// carry a value, as `facts.fit` names it).
+export function page_module(module) {
+  const facts = { failure: {}, role: {}, subject: {}, host: {}, fit: {}, limit: {}, keys: [] };
+  let instance = null;
+  const text = (ptr, length) => text_of(new Uint8Array(instance.exports.memory.buffer, ptr, length));
+  instance = new WebAssembly.Instance(module, { host: host_of(module, {
+    constant(group, group_length, name, name_length, value) {
+      (facts[text(group, group_length)] ||= {})[text(name, name_length)] = value;
+    },
+    key: (name, length, row, mask) => facts.keys.push({ name: text(name, length), row, mask }),
+  }) });
+  const exports = instance.exports;
+  exports._initialize();
+  exports.constants();
+  exports.key_table();
+  const put = (bytes) => {
+    const ptr = exports.allocate(Math.max(bytes.length, 1));
+    new Uint8Array(exports.memory.buffer, ptr, bytes.length).set(bytes);
+    return ptr;
+  };
+  const line_value = (bytes) => {
+    const ptr = put(bytes);
+    const into = exports.allocate(Math.max(bytes.length, 1));
+    const length = exports.line_value(ptr, bytes.length, into);
+    const value = new Uint8Array(exports.memory.buffer, into, length).slice();
+    exports.release(into);
+    exports.release(ptr);
+    return value;
+  };
+  // `as_path`: 0 for a value that is no path, 1 for a file's own name, 2 for
+  // a path inside a folder.
+  const line_fit = (keyword, bytes, as_path = 0) => {
+    const word = encoder.encode(`${keyword}\0`);
+    const word_ptr = put(word);
+    const value_ptr = put(bytes);
+    const fit = exports.line_fit(word_ptr, value_ptr, bytes.length, as_path);
+    exports.release(value_ptr);
+    exports.release(word_ptr);
+    return fit;
+  };
+  return { module, facts, line_value, line_fit };
+}
+
+// The jobs a worker runs, each through its entry point: `pack` and `check`
+// a folder of files (`check` reads no file's bytes), `list` one image, and
+// `unpack` an image (files[0]) with the core or IPL ROM it was made with
+// (files[1], its role in `which`).
+//
+// One job's run in a fresh instance. `job.files` are { key, size }, found by
+// their keys; `io` reads them and keeps the image the module writes:
+//   read(id, offset, into) fills the Uint8Array `into` from that file, or says false;
+//   begin(), write(bytes) (false when it fails), commit() (the image as a Blob,
+//   or null when it fails), discard().
+// The result is what the module reported, as plain values.
+export function run_module(module, job, io) {
+  const decoder = new TextDecoder();
+  const strict_decoder = new TextDecoder('utf-8', { fatal: true });
+  const ids = new Map(job.files.map((f, i) => [f.key, i]));
+  const folders = new Set();
+  for (const f of job.files) {
+    const parts = f.key.split('/');
+    for (let n = 1; n < parts.length; ++n) folders.add(parts.slice(0, n).join('/'));
+  }
+
+  const result = {
+    kind: 0, line: 0, text: '', message: '', listed: false, listing: '',
+    layout: null, titles: [], sources: [], image: null, refused: null,
+  };
+  let instance = null;
+  const memory = () => new Uint8Array(instance.exports.memory.buffer);
+  const view = (ptr, length) => new Uint8Array(instance.exports.memory.buffer, ptr, length);
+  const bytes_at = (ptr, length) => memory().slice(ptr, ptr + length);
+  const text_at = (ptr, length) => decoder.decode(bytes_at(ptr, length));
+
+  instance = new WebAssembly.Instance(module, { host: host_of(module, {
+    find(ptr, length) {
+      // A path that is not UTF-8 names no picked file: their names are text.
+      let key;
+      try {
+        key = strict_decoder.decode(bytes_at(ptr, length));
+      } catch (error) {
+        return job.host.no_file;
+      }
+      if (ids.has(key)) return ids.get(key);
+      return folders.has(key) ? job.host.folder : job.host.no_file;
+    },
+    size: (id) => job.files[id].size,
+    read: (id, offset, ptr, count) => io.read(id, offset, view(ptr, count)),
+    output_begin: () => io.begin(),
+    output_write: (ptr, size) => io.write(view(ptr, size)),
+    output_commit() {
+      result.image = io.commit();
+      return result.image !== null;
+    },
+    output_discard: () => io.discard(),
+    outcome(kind, line, text_ptr, text_length, message_ptr, message_length) {
+      result.kind = kind;
+      result.line = line;
+      result.text = text_at(text_ptr, text_length);
+      result.message = text_at(message_ptr, message_length);
+    },
+    listing(listed, ptr, length) {
+      result.listed = listed !== 0;
+      result.listing = text_at(ptr, length);
+    },
+    layout(core_size, ipl_rom_size, directory_at, directory_size, image_size) {
+      result.layout = { core_size, ipl_rom_size, directory_at, directory_size, image_size };
+    },
+    title(index, name_ptr, name_length, at, size) {
+      result.titles[index] = { name: bytes_at(name_ptr, name_length), at, size, buttons: {} };
+    },
+    button(title, slot, key_ptr, key_length) {
+      result.titles[title].buttons[slot] = text_at(key_ptr, key_length);
+    },
+    source(role, title, key_ptr, key_length, size) {
+      result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
+    },
+    refused(subject, title, tape) { result.refused = { subject, title, tape }; },
+    unpacked_file(role, title, name_ptr, name_length, offset, size) {
+      (result.unpacked ||= { files: [], config: null }).files.push(
+        { role, title, name: text_at(name_ptr, name_length), offset, size });
+    },
+    unpacked_config(ptr, length) {
+      // Bytes, not text: a stored name need not be UTF-8.
+      result.unpacked.config = bytes_at(ptr, length);
+    },
+  }) });
+  instance.exports._initialize();
+  const exports = instance.exports;
+  // The names of a job's files, back to back in the module's memory.
+  const with_names = (names, call) => {
+    const bytes = names.map((name) => encoder.encode(name));
+    const length = bytes.reduce((sum, b) => sum + b.length, 0);
+    const ptr = exports.allocate(Math.max(length, 1));
+    let at = ptr;
+    for (const b of bytes) {
+      memory().set(b, at);
+      at += b.length;
+    }
+    call(ptr, ...bytes.map((b) => b.length));
+    exports.release(ptr);
+  };
+  if (job.type === 'pack') {
+    exports.pack_folder();
+  } else if (job.type === 'check') {
+    exports.check_folder();
+  } else if (job.type === 'list') {
+    with_names([job.name], (ptr, length) => exports.list_file(ptr, length));
+  } else if (job.type === 'unpack') {
+    with_names([job.files[0].key, job.files[1].key], (ptr, image_length, given_length) =>
+      exports.unpack_listed(0, 1, job.which, ptr, image_length, given_length));
+  }
+  return result;
+}

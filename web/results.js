@@ -1,0 +1,167 @@
+// The result of a build or of a folder packed: its own state, changed by the
+// operations below, and one render that brings the result's nodes to it,
+// touching only what changed. Bringing the outcome into view and focus is
+// the one thing done apart, once a run has ended.
+import { by_id, el, set_text } from './dom.js';
+import { same_control } from './form.js';
+import { picture } from './picture.js';
+
+// `shown`: the result's section is shown once any run has begun.
+// `invalid`: the control a refusal is about (form.js's `control`); the
+// alert stands beside it. `downloads`: { image_url, config_url, config_text,
+// renames: [text] }. `zip`: { url, note }. `generation` counts the results,
+// so that what comes later (the .zip) goes only to the result it was made for.
+export const empty_result = () => ({
+  shown: false, status: '', alert: '', invalid: null, notes: [], downloads: null, picture: null, zip: null,
+  urls: [], generation: 0,
+});
+
+// A new result: the links of the last one are let go.
+export function clear_result(result) {
+  for (const url of result.urls) URL.revokeObjectURL(url);
+  Object.assign(result, { ...empty_result(), shown: true, generation: result.generation + 1 });
+  return { result: true };
+}
+
+export function set_status(result, status) {
+  result.status = status;
+  return { result: true };
+}
+
+// A refusal's message, and the control it is about if any.
+export function set_alert(result, text, invalid = null) {
+  result.alert = text;
+  result.invalid = invalid;
+  return { result: true };
+}
+
+export function set_notes(result, notes) {
+  result.notes = notes;
+  return { result: true };
+}
+
+// The image and its configuration offered: `image` and `config` are Blobs,
+// `config_text` the configuration as text, `renames` what to save picked
+// files as, `layout` and `titles` for the picture.
+export function set_built(result, { status, image, config, config_text, renames, layout, titles }) {
+  const image_url = URL.createObjectURL(image);
+  const config_url = URL.createObjectURL(config);
+  result.urls.push(image_url, config_url);
+  result.downloads = { image_url, config_url, config_text, renames };
+  result.status = status;
+  result.picture = { layout, titles };
+  return { result: true };
+}
+
+// The .zip offered beside the image of result `generation`, if that is still the result.
+export function set_zip(result, generation, archive, note) {
+  if (generation !== result.generation) return null;
+  const url = URL.createObjectURL(archive);
+  result.urls.push(url);
+  result.zip = { url, note };
+  return { result: true };
+}
+
+// `form_view` gives the node of a control; `facts` the cartridge's space.
+export function make_results_view(store, { form_view = null, facts = null } = {}) {
+  const result = () => store.state.result;
+  const nodes = {
+    section: by_id('result'),
+    status: by_id('status'),
+    alert: by_id('alert'),
+    notes: by_id('notes'),
+    downloads: by_id('downloads'),
+    image: by_id('download-image'),
+    config: by_id('download-config'),
+    zip: by_id('download-files'),
+    zip_note: by_id('files-note'),
+    renames: by_id('renames'),
+    config_text: by_id('config-text'),
+    picture: by_id('build-picture'),
+  };
+  const shown = { ...empty_result(), invalid_node: null };
+  const ctx = { form_view, facts };
+
+  const set_link = (link, url) => {
+    if (url) link.href = url;
+    else link.removeAttribute('href');
+  };
+
+  // The control's node marked invalid, and the alert beside it, or in the
+  // result when the refusal is about no control.
+  function render_invalid(invalid) {
+    const node = ctx.form_view?.node_of(invalid) ?? null;
+    const same = invalid === shown.invalid || same_control(invalid, shown.invalid);
+    if (same && node === shown.invalid_node) return;
+    if (shown.invalid_node) {
+      shown.invalid_node.removeAttribute('aria-invalid');
+      shown.invalid_node.parentElement?.classList.remove('invalid');
+    }
+    shown.invalid = invalid;
+    shown.invalid_node = node;
+    if (!node) {
+      nodes.status.after(nodes.alert);
+      return;
+    }
+    node.setAttribute('aria-invalid', 'true');
+    node.parentElement.classList.toggle('invalid', node.parentElement.classList.contains('chooser'));
+    (node.closest('.pick, .field, li, .actions') ?? node).after(nodes.alert);
+  }
+
+  function render() {
+    const now = result();
+    nodes.section.hidden = !now.shown;
+    set_text(nodes.status, now.status);
+    render_invalid(now.invalid);
+    set_text(nodes.alert, now.alert);
+    nodes.alert.hidden = now.alert === '';
+    if (now.notes !== shown.notes) {
+      shown.notes = now.notes;
+      nodes.notes.replaceChildren(...now.notes.map((note) => el('li', {}, note)));
+    }
+    if (now.downloads !== shown.downloads) {
+      shown.downloads = now.downloads;
+      const d = now.downloads;
+      nodes.downloads.hidden = !d;
+      set_link(nodes.image, d?.image_url);
+      set_link(nodes.config, d?.config_url);
+      set_text(nodes.config_text, d?.config_text ?? '');
+      nodes.renames.replaceChildren(...(d?.renames ?? []).map((text) => el('li', {}, text)));
+    }
+    if (now.zip !== shown.zip) {
+      shown.zip = now.zip;
+      set_link(nodes.zip, now.zip?.url);
+      nodes.zip.hidden = !now.zip;
+      set_text(nodes.zip_note, now.zip?.note ?? '');
+      nodes.zip_note.hidden = !now.zip?.note;
+    }
+    if (now.picture !== shown.picture) {
+      shown.picture = now.picture;
+      nodes.picture.replaceChildren(...(now.picture ? [picture(now.picture.layout, now.picture.titles,
+        ctx.facts.limit.cartridge_space)] : []));
+    }
+  }
+
+  store.listen('result', render);
+
+  return {
+    // Once the form and the module are there.
+    attach({ form_view: view, facts: known }) {
+      ctx.form_view = view;
+      ctx.facts = known;
+    },
+    // The outcome brought into view and given the focus: the control a
+    // refusal is about, or the result.
+    bring_to_view() {
+      const target = shown.invalid_node;
+      if (target) {
+        target.scrollIntoView({ block: 'center' });
+        target.focus({ preventScroll: true });
+        return;
+      }
+      const focus = nodes.alert.hidden ? nodes.status : nodes.alert;
+      nodes.section.scrollIntoView({ block: 'start' });
+      focus.focus({ preventScroll: true });
+    },
+  };
+}

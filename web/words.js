@@ -1,0 +1,111 @@
+// Every word the page's script shows, in English: the views say what they
+// show through this catalogue alone, so that another language is another
+// catalogue of the same names. Key names, file names and the command line's
+// messages are not words of the page and pass through as they are.
+const number_format = new Intl.NumberFormat('en');
+const bytes_text = (n) => `${number_format.format(n)} ${n === 1 ? 'byte' : 'bytes'}`;
+const mib_text = (n) => `${(n / 1048576).toFixed(1)} MiB`;
+
+export const words = {
+  bytes: bytes_text,
+  mib: mib_text,
+  reading: (name, done, total) => `Reading ${name}: ${mib_text(done)} of ${mib_text(total)}`,
+
+  // The form.
+  emulator_core: 'Emulator core',
+  ipl_rom: 'IPL ROM',
+  titles: 'Titles',
+  none_chosen: 'Required: none chosen',
+  choose_files: 'Choose files…',
+  choose_file: 'Choose a file…',
+  title: (n) => `Title ${n}`,
+  tapes_of_title: (n) => `Tapes of title ${n}`,
+  name: 'Name',
+  tape_images: 'Tape images',
+  drop_tapes_here: 'Drop the tapes here to add them',
+  remove_title: 'Remove title',
+  removed_title: (n) => `Removed title ${n}.`,
+  move_up: 'Move up',
+  move_down: 'Move down',
+  remove: 'Remove',
+  removed: (name) => `Removed ${name}.`,
+  moved: (name, place, count) => `${name} is now tape ${place} of ${count}.`,
+  added_tapes: (count, title) => `Added ${count} to title ${title}.`,
+  file: (name, size, from_image) => `${name}, ${bytes_text(size)}${from_image ? ' (taken from the image)' : ''}`,
+  not_in_folder: (name) => `${name}: not in the folder`,
+  keys: 'Keys',
+  key_picker_for: (slot) => `Key picker for ${slot}`,
+  key_for: (slot, title) => `Key for ${slot} of Title ${title}`,
+  key_row: (first, last) => `${first} to ${last}`,
+
+  // What a line of the configuration can carry.
+  name_breaks_line: 'A name cannot hold a line break.',
+  name_too_long: (size, config_name) =>
+    `The name is ${bytes_text(size)}, more than a line of ${config_name} holds: shorten it to build.`,
+  name_spaces_dropped: 'Spaces at its start and end are dropped.',
+  name_cut: (size, limit, kept, cut) => `The name is ${size} bytes in UTF-8; only the first ${limit} are kept: ` +
+    `"${kept}"${cut ? ', its last character cut in two.' : '.'}`,
+  file_name_renamed: (name, config_name) => `No line of ${config_name} can name "${name}" as it is: it gets ` +
+    'another name there, given beside the download.',
+
+  // What a message calls a part of the form.
+  title_tape: (title, tape) => `Title ${title}, tape ${tape}`,
+  title_tape_named: (title, tape, name) => `Title ${title}, tape ${tape} (${name})`,
+  title_name: (title) => `Title ${title}, Name`,
+  title_key: (title, slot) => `Title ${title}, ${slot}`,
+  title_tape_images: (title) => `Title ${title}, Tape images`,
+  labelled: (label, text) => `${label}: ${text}`,
+
+  // Runs and their results.
+  building: 'Building…',
+  packing: (what) => `Packing ${what}…`,
+  the_folder: 'the folder',
+  the_image_parts: "the image's parts",
+  built: (image_name, size) => `Built ${image_name}, ${bytes_text(size)}.`,
+  packed: (what, image_name, size) => `Packed ${what}: ${image_name}, ${bytes_text(size)}. Its titles are in the form.`,
+  save_as: (label, name, size, saved_as) =>
+    `Save the file picked as ${label} (${name}, ${bytes_text(size)}) as "${saved_as}".`,
+  not_given_by_browser: (name) => `If "${name}" is in the folder, it may be a symbolic link or have a name ` +
+    'that is not UTF-8: a browser gives a page neither.',
+  run_failed: (reason) => `The page could not finish this run: ${reason}. Nothing was kept; you can run it again.`,
+  module_did_not_start: (error) => `its WebAssembly module did not start (${error})`,
+  worker_did_not_start: (error) => `its worker did not start (${error})`,
+  worker_stopped: 'the worker stopped',
+  page_did_not_start: (error) => `The page could not start its WebAssembly module: ${error}. ` +
+    'Open it in a current Firefox, Chrome, Edge or Safari.',
+
+  // Drops.
+  drop_refused: (error) => `The browser did not give the page the dropped folder's files (${error}): ` +
+    'open it with "Choose a folder…" instead.',
+  drop_what: (config_name) =>
+    `Drop one image to list it, a folder with ${config_name} to pack it, or tapes on a title.`,
+
+  // The picture of the cartridge space.
+  core_and_rom: 'Emulator core and IPL ROM',
+  directory: 'Directory',
+  region_title: (n, name) => `Title ${n} "${name}"`,
+  region: (label, size) => `${label}: ${bytes_text(size)}`,
+  console_space: "The console's 32 MiB",
+  too_large: (size, space) => `Too large: the image is ${bytes_text(size)}, ${bytes_text(size - space)} more ` +
+    `than the console's 32 MiB (${bytes_text(space)}) of cartridge space.`,
+  fits: (size, space) => `The image is ${bytes_text(size)}, ${((size / space) * 100).toFixed(1)}% of the ` +
+    `console's 32 MiB of cartridge space; ${bytes_text(space - size)} are free.`,
+  free: (size) => `Free: ${bytes_text(size)}`,
+
+  // The listing's table.
+  table_heads: ['Title', 'Name', 'Tape data', 'At'],
+
+  // Edit in the form, and its .zip.
+  edit_in_form: 'Edit in the form',
+  edit_about: 'The image does not record where the emulator core ends and the IPL ROM begins, nor where one ' +
+    'tape of a title ends and the next begins. Give the emulator core or the IPL ROM this image was ' +
+    'made with: the other is taken from the image, and so is each title\'s tape data, as one tape ' +
+    'per title, which packs to the same bytes.',
+  cancel: 'Cancel',
+  splitting: 'Splitting the image…',
+  splitting_reading: (name, done, total) =>
+    `Splitting the image… reading ${name}: ${mib_text(done)} of ${mib_text(total)}`,
+  zip_renamed: (config_name, renamed) => `${config_name} names ` +
+    renamed.map(({ picked, named }) => `your "${picked}" as "${named}"`).join(' and ') +
+    ': put it beside the files of the .zip under that name to pack this image from them.',
+};
