@@ -103,6 +103,10 @@ std::string format_message(const failure& f) {
       return quoted("Cannot write the folder '", f.text, "'\n");
     case failure_kind::unpack_usage:
       return "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n";
+    case failure_kind::unpack_without_given_part:
+      return "Either --core or --ipl-rom is needed: the emulator core or the IPL ROM that the "
+             "image was packed with\n" +
+             format_message({failure_kind::unpack_usage});
     case failure_kind::cannot_write_help:
       return "Cannot write to standard output\n";
   }

@@ -50,6 +50,7 @@ enum class failure_kind {
   cannot_create_folder,
   cannot_write_folder,
   unpack_usage,
+  unpack_without_given_part,  // the usage, after what it lacks
   cannot_write_help,
 };
 

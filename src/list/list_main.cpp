@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/console.h"
 #include "common/failure.h"
 #include "common/image_name.h"
 #include "common/native_file.h"
@@ -99,9 +100,6 @@ failure run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // On Windows the arguments are UTF-8, the code page the manifest asks for.
   prepare_standard_streams();
-  const failure f = run(argc, argv);
-  if (!f) return 0;
-  const std::string message = format_message(f);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  return -1;
+  const bool alone = alone_on_console();
+  return end_run(run(argc, argv), "", alone, {});
 }
