@@ -87,7 +87,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # quentaro-pack_1.1.0_amd64.deb
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # quentaro-pack_1.2.0_amd64.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
