@@ -1,5 +1,6 @@
 // quentaro-pack: packs QUENTARO.GBA from the configuration named by the first
-// argument, or QUENTARO.CFG. Silent on success; one message and -1 otherwise.
+// argument, or QUENTARO.CFG. Silent on success (but in a window of its own);
+// one message and -1 otherwise.
 #include <filesystem>
 #include <memory>
 #include <string>

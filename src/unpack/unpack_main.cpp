@@ -45,7 +45,7 @@ struct arguments {
 enum class asked { unpack, help, version, usage, no_given_part };
 
 // Usage for anything but one of the two options, at most one --at, and
-// exactly an image and a folder.
+// exactly an image and a folder; with neither option, that is said first.
 asked parse_arguments(int argc, char** argv, arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
