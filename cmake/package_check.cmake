@@ -1,7 +1,8 @@
 # Checks the packages a user installs, by using them as a user would. Run by
 # CTest after the package step:
-#   -DKIND=linux: the .deb unpacked into a scratch root as dpkg would install
-#                 it, and the .tar.gz unpacked;
+#   -DKIND=linux -DLINTIAN=...: the .deb checked by lintian, which must
+#                 find no error and no warning, and unpacked into a scratch
+#                 root as dpkg would install it; the .tar.gz unpacked;
 #   -DKIND=windows -DWINE=...: the .zip unpacked, its demo packed where it
 #                 stands under Wine.
 # In each package: the page is the one this build made, and, opened in
@@ -92,9 +93,10 @@ endfunction()
 # run from there, the page and the demo beside them, the demo packed in a copy
 # as the page packs it in place.
 function(check_linux_root root label)
-  set(files share/quentaro-pack/quentaro.html share/doc/quentaro-pack/LICENSE)
+  set(files share/quentaro-pack/quentaro.html share/doc/quentaro-pack/LICENSE
+            share/doc/quentaro-pack/copyright share/doc/quentaro-pack/changelog.gz)
   foreach(tool IN LISTS tools)
-    list(APPEND files bin/${tool} share/man/man1/${tool}.1)
+    list(APPEND files bin/${tool} share/man/man1/${tool}.1.gz)
   endforeach()
   foreach(file IN LISTS demo_files)
     list(APPEND files share/quentaro-pack/demo/${file})
@@ -116,6 +118,16 @@ file(REMOVE_RECURSE "${SCRATCH}")
 if(KIND STREQUAL "linux")
   find_package_file(DEB "quentaro-pack_${VERSION}_*.deb")
   find_package_file(TGZ "quentaro-pack-${VERSION}-linux-*.tar.gz")
+  if(NOT LINTIAN)
+    message(FATAL_ERROR "LINTIAN is not set")
+  endif()
+  # Tags of lower severity (info, pedantic) are Debian's advice, not faults.
+  execute_process(COMMAND "${LINTIAN}" --fail-on error,warning "${DEB}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "lintian ${DEB}: status ${result}\n${out}${err}")
+  endif()
+  message(STATUS "lintian: no error and no warning in ${DEB}")
   unpack("${DEB}" "${SCRATCH}/deb")
   file(GLOB data "${SCRATCH}/deb/data.tar.*")
   file(GLOB control "${SCRATCH}/deb/control.tar.*")

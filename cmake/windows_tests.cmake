@@ -104,11 +104,11 @@ if(BUILD_TESTING)
   # FaultSweep (limits, FIFOs, devices) and UnpackFolder (a file size limit,
   # a symbolic link at the folder's name) have no case that applies there.
   set(quentaro_wine_suites
-    PackConfigFile PackImage PackButtons PackOutput PackInputs PackPaths PackWindows
+    PackConfigFile PackImage PackButtons PackOutput PackInputs PackPaths PackWindows PackHelp
     ListDemo ListRoundTrip ListOutput ListHelp ListVersion
     Configurations/PackRefuses ButtonLines/PackButtonRefuses Images/ListRefuses
     UnpackRoundTrip Cartridges/UnpackRoundTrip Images/UnpackRefuses
-    UnpackHelp UnpackVersion UnpackWindows)
+    UnpackHelp UnpackVersion UnpackWindows ConsoleWindow)
   set(quentaro_wine_left_out
     # resource limits
     PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
@@ -118,6 +118,7 @@ if(BUILD_TESTING)
     # standard output to /dev/full
     ListOutput.ListingThatCannotBeWritten
     UnpackHelp.HelpOrVersionThatCannotBeWrittenIsSaid
+    PackHelp.HelpOrVersionThatCannotBeWrittenIsSaid
     # a working directory removed under the run: Windows never lets one in
     # use go, and Wine then starts the program in another
     PackOutput.DirectoryWhereNothingCanBeCreated

@@ -1,6 +1,6 @@
 // Each tool under an address space limit too small for its buffers: across a
-// sweep of limits, every run either cannot start at all (the dynamic loader
-// says so), succeeds, or says in one line that memory ran out, with status
+// sweep of limits, every run either cannot start at all (the system's loader
+// says so, status 127), succeeds, or says in one line that memory ran out, with status
 // 255 and nothing left behind. Never an abort, and never a stray file.
 // (A limit too small for what a run keeps for its last message is said as
 // such, in a line of its own.)
@@ -54,10 +54,10 @@ TEST_P(OutOfMemory, IsOneLineAndLeavesNothing) {
     options.cwd = ws.dir();
     options.address_space_limit = limit;
     const run_result run = run_tool(*c.program, c.args, options);
-    if (run.status == 127 &&
-        run.err.find("error while loading shared libraries") != std::string::npos) {
-      continue;  // too little for the program to be loaded at all
-    }
+    // Too little for the system to load the program at all: its loader says
+    // so, with the status a shell gives a program that cannot be run, which
+    // no tool of ours ends with.
+    if (run.status == 127) continue;
     if (run.status == 0) {
       // Every larger limit is enough as well.
       EXPECT_EQ(run.err, "");

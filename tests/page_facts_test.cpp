@@ -43,6 +43,14 @@ TEST_F(PageFacts, EveryFailureKindByAName) {
     const std::string message = format_message(f);
     if (k == 0) {
       EXPECT_EQ(message, "");
+    } else if (f.kind == failure_kind::unpack_without_given_part) {
+      // What is missing, then the usage line.
+      EXPECT_EQ(message.substr(message.find('\n') + 1),
+                format_message(failure{failure_kind::unpack_usage}));
+    } else if (f.kind == failure_kind::unpack_without_given_part) {
+      // What is missing, then the usage line.
+      EXPECT_EQ(message.substr(message.find('\n') + 1),
+                format_message(failure{failure_kind::unpack_usage}));
     } else {
       EXPECT_EQ(message.find('\n'), message.size() - 1) << k;
     }

@@ -192,8 +192,15 @@ const std::vector<std::pair<std::string, std::string>> named_images = {
     {"after-nul.gba", std::string("ab\0cd", 5)},
 };
 
+const std::string needs_a_part =
+    "Either --core or --ipl-rom is needed: the emulator core or the IPL ROM that the image was "
+    "packed with\n" +
+    usage;
+
 const std::vector<unpack_refusal> unpack_refusals = {
-    {"NeitherOption", {"cart.gba", "out"}, usage},
+    {"NeitherOption", {"cart.gba", "out"}, needs_a_part},
+    {"NoArgument", {}, needs_a_part},
+    {"NeitherOptionNorFolder", {"cart.gba"}, needs_a_part},
     {"BothOptions", {"--core", "core.bin", "--ipl-rom", "ipl.rom", "cart.gba", "out"}, usage},
     {"CoreTwice", {"--core", "core.bin", "--core", "core.bin", "cart.gba", "out"}, usage},
     {"OptionWithoutFile", {"cart.gba", "out", "--core"}, usage},

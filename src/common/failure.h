@@ -8,6 +8,10 @@
 #include <string>
 #include <utility>
 
+// quentaro-unpack's usage line, which one more message ends with.
+#define QUENTARO_UNPACK_USAGE \
+  "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR"
+
 // Every failure kind, one line each: X(kind, form, format). `form` is
 // at_line when the message begins with the configuration's line, "N: ";
 // `format` is the message after that and before its line feed, where %s
@@ -66,8 +70,10 @@
   X(folder_exists, plain, "'%s' already exists")                                            \
   X(cannot_create_folder, plain, "Cannot create the folder '%s'")                           \
   X(cannot_write_folder, plain, "Cannot write the folder '%s'")                             \
-  X(unpack_usage, plain,                                                                    \
-    "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR")         \
+  X(unpack_usage, plain, QUENTARO_UNPACK_USAGE)                                             \
+  X(unpack_without_given_part, plain,                                                       \
+    "Either --core or --ipl-rom is needed: the emulator core or the IPL ROM that the "      \
+    "image was packed with\n" QUENTARO_UNPACK_USAGE)                                        \
   X(cannot_write_help, plain, "Cannot write to standard output")
 
 // What a refusal is about, as the reader, the writer or the unpacker knows

@@ -63,6 +63,11 @@ class native_file {
 // full disk is, instead of ending the process by SIGXFSZ.
 void prepare_standard_streams();
 
+// Whether the tool is alone on a console whose window closes with it, as
+// when started from Explorer: standard input and output are that console and
+// no other program shares it. Never on systems without such windows.
+bool alone_on_console();
+
 // Whether the file at `path` may be opened for reading, asked as cheaply as
 // the system allows: a measure of hundreds of small files asks it of each.
 bool may_open_for_reading(const char* path);

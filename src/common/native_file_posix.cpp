@@ -37,6 +37,8 @@ void prepare_standard_streams() {
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+bool alone_on_console() { return false; }
+
 native_file::~native_file() { close(); }
 
 bool native_file::open_input(const char* path) {

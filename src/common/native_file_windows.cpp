@@ -44,6 +44,19 @@ void prepare_standard_streams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// A command prompt or a script shares its console with the programs it
+// starts; another program that reads a tool's output gives it pipes, even
+// when the tool has a (hidden) console of its own.
+bool alone_on_console() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+      !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return false;
+  }
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 native_file::~native_file() { close(); }
 
 bool native_file::open_input(const char* path) {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "common/console.h"
 #include "common/failure.h"
 #include "common/image_name.h"
 #include "common/native_file.h"
-#include "common/run_end.h"
 #include "common/version.h"
 #include "list/file_image.h"
 #include "list/list_image.h"
@@ -102,5 +102,6 @@ int main(int argc, char** argv) {
   prepare_standard_streams();
   message_room room;
   if (!room.held()) return end_run_without_room();
-  return end_run(run(argc, argv), room);
+  const bool alone = alone_on_console();
+  return end_run(room, run(argc, argv), "", alone, {});
 }

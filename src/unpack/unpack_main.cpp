@@ -1,14 +1,14 @@
 // quentaro-unpack: makes a folder from a packed image, with the user's own
 // core or IPL ROM to split the front, that quentaro-pack packs into the
-// same image again. Silent on success; one message and -1 otherwise.
+// same image again. Silent on success (but in a window of its own); one
+// message and -1 otherwise.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "common/memory.h"
+#include "common/console.h"
 #include "common/native_file.h"
-#include "common/run_end.h"
 #include "common/version.h"
 #include "list/file_image.h"
 #include "list/position_argument.h"
@@ -42,10 +42,10 @@ struct arguments {
   int path_count = 0;
 };
 
-enum class asked { unpack, help, version, usage };
+enum class asked { unpack, help, version, usage, no_given_part };
 
 // Usage for anything but one of the two options, at most one --at, and
-// exactly an image and a folder.
+// exactly an image and a folder; with neither option, that is said first.
 asked parse_arguments(int argc, char** argv, arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -69,19 +69,13 @@ asked parse_arguments(int argc, char** argv, arguments& args) {
       args.paths[args.path_count++] = arg;
     }
   }
+  if (!args.have_given) return asked::no_given_part;
   // An empty DIR names no folder: nothing could be made beside it.
   if (args.path_count == 2 && args.paths[1].empty()) return asked::usage;
-  return args.have_given && args.path_count == 2 ? asked::unpack : asked::usage;
+  return args.path_count == 2 ? asked::unpack : asked::usage;
 }
 
-// The help or the version, and whether it reached standard output.
-failure print(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_help};
-  return {};
-}
-
-failure unpack(const arguments& args) {
+failure unpack(const arguments& args, std::string& done) {
   const std::string& image_name = args.paths[0];
   file_image image;
   if (!image.open(image_name.c_str())) return {failure_kind::image_not_found, 0, image_name};
@@ -98,7 +92,9 @@ failure unpack(const arguments& args) {
                               given, args.given, image_name, *plan)) {
     return f;
   }
-  return write_unpacked_folder(image, image_name, *plan, args.paths[1]);
+  if (failure f = write_unpacked_folder(image, image_name, *plan, args.paths[1])) return f;
+  done = unpacked_line(image_name, args.paths[1], plan->directory.title_count);
+  return {};
 }
 
 }  // namespace
@@ -108,21 +104,26 @@ int main(int argc, char** argv) {
   prepare_standard_streams();
   message_room room;
   if (!room.held()) return end_run_without_room();
+  const bool alone = alone_on_console();
   arguments args;
   failure f;
+  std::string done;
   switch (parse_arguments(argc, argv, args)) {
     case asked::unpack:
-      f = unpack(args);
+      f = unpack(args, done);
       break;
     case asked::help:
-      f = print(format_message({failure_kind::unpack_usage}) + help);
+      f = print_text(format_message({failure_kind::unpack_usage}) + help);
       break;
     case asked::version:
-      f = print(std::string("quentaro-unpack ") + quentaro_version + "\n");
+      f = print_text(std::string("quentaro-unpack ") + quentaro_version + "\n");
       break;
     case asked::usage:
       f = {failure_kind::unpack_usage};
       break;
+    case asked::no_given_part:
+      f = {failure_kind::unpack_without_given_part};
+      break;
   }
-  return end_run(f, room);
+  return end_run(room, f, done, alone, {});
 }

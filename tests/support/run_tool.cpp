@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/personality.h>
@@ -94,7 +95,8 @@ bool read_both(pid_t pid, int out, int err, std::string& out_bytes, std::string&
   bool timed_out = false;
   pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
   std::string* sinks[2] = {&out_bytes, &err_bytes};
-  int open_streams = 2;
+  int open_streams = 0;
+  for (pollfd& fd : fds) open_streams += fd.fd >= 0 ? 1 : 0;
   while (open_streams > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -112,7 +114,7 @@ bool read_both(pid_t pid, int out, int err, std::string& out_bytes, std::string&
       const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
       if (n > 0) {
         sinks[i]->append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
+      } else if (n == 0 || errno != EINTR) {  // a terminal's end is EIO
         fds[i].fd = -1;
         --open_streams;
       }
@@ -121,11 +123,47 @@ bool read_both(pid_t pid, int out, int err, std::string& out_bytes, std::string&
   return timed_out;
 }
 
+// A new terminal, wide enough that no line the tests see wraps: its
+// controlling side, and the name of the side a program opens.
+int open_terminal(std::string& name) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  name = ptsname(terminal);
+  const winsize size{50, 200, 0, 0};
+  ioctl(terminal, TIOCSWINSZ, &size);
+  // Raw, as Wine's console wants it and does not set: it echoes what a read
+  // takes itself, and takes a carriage return, not a line feed, for Enter.
+  termios mode{};
+  if (tcgetattr(terminal, &mode) == 0) {
+    cfmakeraw(&mode);
+    tcsetattr(terminal, TCSANOW, &mode);
+  }
+  return terminal;
+}
+
 }  // namespace
 
 tool_process::tool_process(const std::string& program, const std::vector<std::string>& args,
                            const run_options& options)
     : time_limit_seconds_(options.time_limit_seconds) {
+  if (options.terminal) {
+    std::string name;
+    const int terminal = open_terminal(name);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      // A session of its own, whose controlling terminal the new one becomes.
+      setsid();
+      const int side = open(name.c_str(), O_RDWR | O_CLOEXEC);
+      if (side < 0) _exit(126);
+      child(program, args, options, side, side, side);
+    }
+    stdin_ = fcntl(terminal, F_DUPFD_CLOEXEC, 0);
+    out_ = terminal;
+    return;
+  }
   int in[2] = {-1, -1};
   int out[2];
   int err[2];
@@ -157,6 +195,25 @@ void tool_process::write_stdin(const std::string& bytes) {
     if (n <= 0) throw std::runtime_error("write to child failed");
     done += static_cast<std::size_t>(n);
   }
+}
+
+bool tool_process::read_until(const std::function<bool(const std::string&)>& enough) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds_);
+  while (!enough(out_so_far_)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fd{out_, POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(std::max<long>(0, left.count())));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out_so_far_.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 void tool_process::close_stdin() {
@@ -194,11 +251,12 @@ void tool_process::send_signal(int signal_number) { kill(pid_, signal_number); }
 run_result tool_process::finish() {
   close_stdin();
   run_result result;
+  result.out = std::move(out_so_far_);
   result.timed_out =
       read_both(pid_, out_, err_, result.out, result.err,
                 std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds_));
   close(out_);
-  close(err_);
+  if (err_ >= 0) close(err_);
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ struct run_options {
   bool remove_cwd = false;                // remove the (empty) working directory once in it
   bool stdin_pipe = false;                // standard input from a pipe the test writes
   std::string stdout_path;                // standard output to this file instead of a pipe
-  int time_limit_seconds = 120;           // killed after this long, and timed_out set
+  // Standard input, output and error one new terminal, as in a terminal
+  // window: out is what it shows, and write_stdin types.
+  bool terminal = false;
+  int time_limit_seconds = 120;      // killed after this long, and timed_out set
   std::vector<int> ignored_signals;  // ignored from the start, as nohup or a script's job would
 };
 
@@ -36,6 +40,9 @@ class tool_process {
   tool_process& operator=(const tool_process&) = delete;
 
   void write_stdin(const std::string& bytes);
+  // Reads what the child writes until `enough` holds for all of it so far,
+  // which finish() then returns in out; false if it ends first.
+  bool read_until(const std::function<bool(const std::string&)>& enough);
   void close_stdin();
   // Waits until the child has taken everything written so far and sits in a
   // read of its standard input; false if that cannot be seen here.
@@ -50,6 +57,7 @@ class tool_process {
   int stdin_ = -1;
   int out_ = -1;
   int err_ = -1;
+  std::string out_so_far_;
 };
 
 // Whether `program` is a Windows program (.exe), which runs through the

@@ -1,0 +1,261 @@
+// The packer's help and version, and how each tool ends in a console window
+// of its own: the line on what it did and the wait for Enter, driven with
+// either answer of the platform's check, and shown under Wine, where a
+// program started from a terminal is alone on its console.
+#include "common/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/layout_image.h"
+#include "support/tool_paths.h"
+
+namespace {
+
+const std::string pack_help =
+    "Usage: quentaro-pack [CONFIG]\n"
+    "Packs a cartridge image from a configuration: the emulator core, the IPL ROM\n"
+    "and the tapes of up to 16 titles, each file named by a line of it.\n"
+    "\n"
+    "  CONFIG      the configuration; QUENTARO.CFG in the current folder by default\n"
+    "  -h, --help  this text (/? too, on Windows)\n"
+    "  --version   the version of quentaro-pack\n"
+    "\n"
+    "The image is QUENTARO.GBA in the current folder, replaced if it is there.\n"
+    "Relative paths in the configuration are taken from the current folder too.\n";
+const std::string pack_version = "quentaro-pack " QUENTARO_VERSION "\n";
+const std::string enter_prompt = "Press Enter to close this window.\n";
+
+struct answered {
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(PackHelp, AnsweredOnStandardOutputWhenNoFileHasThatName) {
+  workspace ws;
+  const std::vector<answered> cases = {
+      {{"--help"}, pack_help, "", 0},
+      {{"-h"}, pack_help, "", 0},
+      {{"--version"}, pack_version, "", 0},
+      {{"--help", "ignored.cfg"}, pack_help, "", 0},
+      // The first argument is the configuration's path, whatever follows it.
+      {{"my.cfg", "--help"}, "", "Config file 'my.cfg' was not found\n", 255},
+      {{"--Help"}, "", "Config file '--Help' was not found\n", 255},
+      {{"/?"},
+       testing_windows_tools() ? pack_help : "",
+       testing_windows_tools() ? "" : "Config file '/?' was not found\n",
+       testing_windows_tools() ? 0 : 255},
+  };
+  for (const answered& c : cases) {
+    const run_result run = pack_in(ws, c.args);
+    EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(ws.entries(), std::vector<std::string>{});
+}
+
+TEST(PackHelp, FileOfThatNameIsTheConfiguration) {
+  workspace ws;
+  const standard_inputs in;
+  in.write_to(ws);
+  ws.write("--help", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  const run_result packed = pack_in(ws, {"--help"});
+  EXPECT_EQ(packed.err, "");
+  EXPECT_EQ(packed.out, "");
+  ASSERT_EQ(packed.status, 0);
+  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.rom, {{"A", {in.t1}, {}}}));
+  ws.write("--version", "");
+  expect_refused(ws, "0: No title was specified\n", [&] { return pack_in(ws, {"--version"}); });
+}
+
+TEST(PackHelp, HelpOrVersionThatCannotBeWrittenIsSaid) {
+  workspace ws;
+  run_options options;
+  options.stdout_path = "/dev/full";
+  for (const char* flag : {"--help", "--version"}) {
+    const run_result run = pack_in(ws, {flag}, options);
+    EXPECT_EQ(run.err, "Cannot write to standard output\n") << flag;
+    EXPECT_EQ(run.status, 255) << flag;
+  }
+}
+
+// Three numbers: grouped by thousands, a lone title.
+TEST(ToolEnd, WhatThePackerAndTheUnpackerSayTheyDid) {
+  EXPECT_EQ(packed_line("QUENTARO.CFG", 3, 1814),
+            "Packed QUENTARO.GBA from 'QUENTARO.CFG': 3 titles, 1,814 bytes\n");
+  EXPECT_EQ(packed_line("my.cfg", 1, 999),
+            "Packed QUENTARO.GBA from 'my.cfg': 1 title, 999 bytes\n");
+  EXPECT_EQ(packed_line("a", 16, 2147485696),
+            "Packed QUENTARO.GBA from 'a': 16 titles, 2,147,485,696 bytes\n");
+  EXPECT_EQ(packed_line("a", 2, 100000), "Packed QUENTARO.GBA from 'a': 2 titles, 100,000 bytes\n");
+  EXPECT_EQ(unpacked_line("QUENTARO.GBA", "demo", 3),
+            "Unpacked 'QUENTARO.GBA' into the new folder 'demo': 3 titles\n");
+  EXPECT_EQ(unpacked_line("c.gba", "out", 1),
+            "Unpacked 'c.gba' into the new folder 'out': 1 title\n");
+}
+
+// A stream of these bytes, or what one holds.
+std::FILE* stream_of(const std::string& bytes) {
+  std::FILE* stream = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::rewind(stream);
+  return stream;
+}
+
+std::string contents(std::FILE* stream) {
+  std::rewind(stream);
+  std::string bytes;
+  for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+struct ending {
+  const char* name;
+  failure f;
+  bool alone;
+  std::string typed;  // on standard input
+  std::string out;
+  std::string err;
+  int status;
+  long left_unread;  // of what was typed
+};
+
+const std::string done = "Packed QUENTARO.GBA from 'QUENTARO.CFG': 1 title, 500 bytes\n";
+const std::string refused = "Config file 'QUENTARO.CFG' was not found\n";
+
+TEST(ToolEnd, AloneOnItsConsoleItSaysWhatItDidAndWaitsForEnter) {
+  const failure not_found{failure_kind::config_not_found, 0, "QUENTARO.CFG"};
+  const std::vector<ending> endings = {
+      {"DoneInAConsole", {}, false, "line\nmore\n", "", "", 0, 10},
+      {"RefusedInAConsole", not_found, false, "line\nmore\n", "", refused, -1, 10},
+      {"DoneAlone", {}, true, "line\nmore\n", done + enter_prompt, "", 0, 5},
+      {"RefusedAlone", not_found, true, "line\nmore\n", enter_prompt, refused, -1, 5},
+      {"AloneWithNothingToRead", {}, true, "", done + enter_prompt, "", 0, 0},
+      {"AloneWithoutALineFeed", {}, true, "abc", done + enter_prompt, "", 0, 0},
+  };
+  for (const ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    std::FILE* in = stream_of(e.typed);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    message_room room;
+    EXPECT_EQ(end_run(room, e.f, done, e.alone, {in, out, err}), e.status);
+    EXPECT_EQ(static_cast<long>(e.typed.size()) - std::ftell(in), e.left_unread);
+    EXPECT_EQ(contents(out), e.out);
+    EXPECT_EQ(contents(err), e.err);
+    for (std::FILE* stream : {in, out, err}) std::fclose(stream);
+  }
+}
+
+// What a terminal shows of what Wine's console writes to it: a character at
+// a time between control sequences, with a move to the right for a space.
+std::string shown(const std::string& raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r') continue;
+    if (raw[i] != '\x1b' || i + 1 == raw.size()) {
+      text += raw[i];
+    } else if (raw[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < raw.size() && (raw[end] < '@' || raw[end] > '~')) ++end;
+      if (end < raw.size() && raw[end] == 'C') {
+        const int moves = std::atoi(raw.substr(i + 2, end - i - 2).c_str());
+        text.append(static_cast<std::size_t>(moves > 0 ? moves : 1), ' ');
+      }
+      i = end;
+    } else if (raw[i + 1] == ']') {
+      const std::size_t end = raw.find('\a', i);
+      i = end == std::string::npos ? raw.size() : end;
+    } else {
+      ++i;
+    }
+  }
+  return text;
+}
+
+// Runs a tool in a terminal of its own, types Enter once the prompt shows
+// (if it does), and returns what the terminal showed.
+run_result in_terminal(const workspace& ws, const std::string& program,
+                       const std::vector<std::string>& args) {
+  run_options options;
+  options.cwd = ws.dir();
+  options.terminal = true;
+  tool_process process(program, args, options);
+  const bool prompted = process.read_until(
+      [](const std::string& raw) { return shown(raw).find(enter_prompt) != std::string::npos; });
+  if (prompted) process.write_stdin("\r");
+  run_result run = process.finish();
+  run.out = shown(run.out);
+  return run;
+}
+
+class ConsoleWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ws.write("core.bin", core);
+    ws.write("ipl.rom", rom);
+    ws.write("a.tape", pattern(700, 3));
+    ws.write("b.tape", pattern(14, 4));
+    ws.write("QUENTARO.CFG",
+             core_and_rom + "TITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n");
+  }
+
+  workspace ws;
+  const std::string core = pattern(300, 1);
+  const std::string rom = pattern(100, 2);
+  // core + rom + 3 entries of 32 bytes + 714 bytes of tape data
+  const std::string packed = "Packed QUENTARO.GBA from 'QUENTARO.CFG': 2 titles, 1,210 bytes\n";
+};
+
+// The last line feed is the console's echo of the Enter that the tool's read
+// took: a tool that did not wait has ended before it is typed.
+TEST_F(ConsoleWindow, AloneEachToolSaysWhatItDidAndWaitsForEnter) {
+  if (!testing_windows_tools()) GTEST_SKIP() << "a console of its own is Windows'";
+  run_result run = in_terminal(ws, pack_program, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, packed + enter_prompt + "\n");
+  ASSERT_TRUE(ws.exists("QUENTARO.GBA"));
+
+  run = in_terminal(ws, list_program, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "QUENTARO.GBA: 2 titles, directory at byte 400, 714 bytes of tape data, image 1210 "
+            "bytes\n1 \"A\" 700 bytes at 96\n2 \"B\" 14 bytes at 796\n" +
+                enter_prompt + "\n");
+
+  run = in_terminal(ws, unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Unpacked 'QUENTARO.GBA' into the new folder 'out': 2 titles\n" + enter_prompt + "\n");
+
+  // A refusal says only its message.
+  run = in_terminal(ws, unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "'out' already exists\n" + enter_prompt + "\n");
+}
+
+TEST_F(ConsoleWindow, FromACommandPromptNothingChanges) {
+  // On Linux a terminal is such a console; under Wine the command prompt
+  // shares its console with the tool.
+  std::string program = pack_program;
+  std::vector<std::string> args;
+  if (testing_windows_tools()) {
+    std::string path = pack_program;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    program = "cmd.exe";
+    args = {"/c", "Z:" + path};
+  }
+  const run_result run = in_terminal(ws, program, args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(ws.exists("QUENTARO.GBA"));
+}
+
+}  // namespace
