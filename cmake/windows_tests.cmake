@@ -74,24 +74,53 @@ ExternalProject_Add(quentaro_windows
                    ${QUENTARO_WINDOWS_HOLD}
   DEPENDS ${quentaro_windows_page_target})
 
-# One Wine prefix of the build's own, and a wineserver that lives from the
-# first test that needs it to the last: programs started by the first Wine
-# program of a session would otherwise keep that test's pipes open.
+# The Japanese run, in a locale whose system code page is 932 (Shift_JIS),
+# needs that locale made (Debian's locales).
+set(quentaro_japanese_install "apt-get install locales && localedef -i ja_JP -f UTF-8 ja_JP.UTF-8")
+execute_process(COMMAND locale -a OUTPUT_VARIABLE quentaro_locales ERROR_QUIET)
+string(TOLOWER "${quentaro_locales}" quentaro_locales)
+set(quentaro_japanese ON)
+if(NOT quentaro_locales MATCHES "(^|\n)ja_jp\\.utf-?8(\n|$)")
+  set(quentaro_japanese OFF)
+  quentaro_left_out("the Windows tests in a Japanese locale" "${quentaro_japanese_install}")
+endif()
+
+# A Wine session for each locale, each with its own prefix, since Wine writes
+# the system code page of the locale it starts in into the prefix's
+# registry; and a wineserver that lives from the first test that needs it to
+# the last: programs started by the first Wine program of a session would
+# otherwise keep that test's pipes open. QUENTARO_SYSTEM_CODE_PAGE tells the
+# tests which system code page the locale gives.
 set(QUENTARO_WINE_ENVIRONMENT
     WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
     WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml=
-    LC_ALL=C.UTF-8)
-add_test(NAME Windows.StartWine
-  COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
-          -DSETARCH=${QUENTARO_SETARCH} -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
-add_test(NAME Windows.StopWine
-  COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
-          -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
-set_tests_properties(Windows.StartWine PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-set_tests_properties(Windows.StopWine PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
-set_tests_properties(Windows.StartWine Windows.StopWine PROPERTIES
-  ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT}" LABELS windows)
+    LC_ALL=C.UTF-8
+    QUENTARO_SYSTEM_CODE_PAGE=1252)
+set(quentaro_wine_japanese_environment
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-ja
+    WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml=
+    LC_ALL=ja_JP.UTF-8
+    QUENTARO_SYSTEM_CODE_PAGE=932)
+
+# Windows.<run>StartWine and StopWine, the fixture `fixture` of the run's tests.
+function(quentaro_wine_session run fixture environment)
+  add_test(NAME Windows.${run}StartWine
+    COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
+            -DSETARCH=${QUENTARO_SETARCH} -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+  add_test(NAME Windows.${run}StopWine
+    COMMAND ${CMAKE_COMMAND} -DWINE=${QUENTARO_WINE} -DWINESERVER=${QUENTARO_WINESERVER}
+            -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+  set_tests_properties(Windows.${run}StartWine PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300)
+  set_tests_properties(Windows.${run}StopWine PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
+  set_tests_properties(Windows.${run}StartWine Windows.${run}StopWine PROPERTIES
+    ENVIRONMENT "${environment}" LABELS windows)
+endfunction()
+quentaro_wine_session("" wine "${QUENTARO_WINE_ENVIRONMENT}")
+if(quentaro_japanese)
+  quentaro_wine_session(Japanese. wine_japanese "${quentaro_wine_japanese_environment}")
+endif()
 
 if(BUILD_TESTING)
   add_dependencies(quentaro_tests quentaro_windows)
@@ -108,7 +137,7 @@ if(BUILD_TESTING)
     ListDemo ListRoundTrip ListOutput ListHelp ListVersion
     Configurations/PackRefuses ButtonLines/PackButtonRefuses Images/ListRefuses
     UnpackRoundTrip Cartridges/UnpackRoundTrip Images/UnpackRefuses
-    UnpackHelp UnpackVersion UnpackWindows ConsoleWindow)
+    UnpackHelp UnpackVersion UnpackWindows ConsoleWindow PackCodePage)
   set(quentaro_wine_left_out
     # resource limits
     PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
@@ -140,17 +169,26 @@ if(BUILD_TESTING)
   # Each suite one test, which fails when it passes nothing: when the filter
   # leaves it no case, or every case skips. (A skip pattern would hide a
   # failure beside the skip.)
-  foreach(suite IN LISTS quentaro_wine_suites)
-    string(REPLACE "/" "." name ${suite})
-    add_test(NAME Windows.${name}
-      COMMAND quentaro_tests --gtest_filter=${suite}.*:-${quentaro_wine_excluded})
-    set_tests_properties(Windows.${name} PROPERTIES
-      FIXTURES_REQUIRED wine
-      TIMEOUT 300
-      LABELS windows
-      FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\."
-      ENVIRONMENT "${QUENTARO_WINE_ENVIRONMENT};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_UNPACK_PROGRAM=${QUENTARO_WINDOWS_UNPACK};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
-  endforeach()
+  function(quentaro_wine_suites run fixture environment)
+    foreach(suite IN LISTS ARGN)
+      string(REPLACE "/" "." name ${suite})
+      add_test(NAME Windows.${run}${name}
+        COMMAND quentaro_tests --gtest_filter=${suite}.*:-${quentaro_wine_excluded})
+      set_tests_properties(Windows.${run}${name} PROPERTIES
+        FIXTURES_REQUIRED ${fixture}
+        TIMEOUT 300
+        LABELS windows
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\."
+        ENVIRONMENT "${environment};QUENTARO_LAUNCHER=${QUENTARO_WINE};QUENTARO_PACK_PROGRAM=${QUENTARO_WINDOWS_PACK};QUENTARO_LIST_PROGRAM=${QUENTARO_WINDOWS_LIST};QUENTARO_UNPACK_PROGRAM=${QUENTARO_WINDOWS_UNPACK};QUENTARO_HOLD_PROGRAM=${QUENTARO_WINDOWS_HOLD}")
+    endforeach()
+  endfunction()
+  quentaro_wine_suites("" wine "${QUENTARO_WINE_ENVIRONMENT}" ${quentaro_wine_suites})
+  # Again where the system code page is Shift_JIS: names in it, UTF-8 names
+  # beside them, and both on a console.
+  if(quentaro_japanese)
+    quentaro_wine_suites(Japanese. wine_japanese "${quentaro_wine_japanese_environment}"
+                         PackCodePage PackPaths ConsoleWindow)
+  endif()
 endif()
 
 if(QUENTARO_PACKAGE_CHECK)

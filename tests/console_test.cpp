@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,46 @@ TEST_F(ConsoleWindow, AloneEachToolSaysWhatItDidAndWaitsForEnter) {
   run = in_terminal(ws, unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "'out' already exists\n" + enter_prompt + "\n");
+}
+
+struct shown_case {
+  std::string program;
+  std::vector<std::string> args;
+  std::string shown;  // before the prompt, if any
+};
+
+// A name in what a tool says reads as it was written: UTF-8, and under code
+// page 932 Shift_JIS too, whatever the console's own code page. On Linux the
+// terminal shows the bytes, which are the UTF-8 ones here.
+TEST_F(ConsoleWindow, NamesShowAsWritten) {
+  ASSERT_EQ(pack_in(ws).status, 0);
+  std::filesystem::rename(ws.path("QUENTARO.GBA"), ws.path("カートリッジ.gba"));
+  ws.write("ない.cfg", core_and_rom + "TITLE: A\nTAPEIMG: ない.tape\n");
+  ws.write("sjis.cfg", core_and_rom + "TITLE: A\nTAPEIMG: \x82\xC8\x82\xA2.tape\n");
+  std::vector<shown_case> cases = {
+      {pack_program, {"ない.cfg"}, "4: Cannot find 'ない.tape'\n"},
+      {list_program, {"無い.gba"}, "Image file '無い.gba' was not found\n"},
+      {list_program,
+       {"カートリッジ.gba"},
+       "カートリッジ.gba: 2 titles, directory at byte 400, 714 bytes of tape data, image 1210 "
+       "bytes\n1 \"A\" 700 bytes at 96\n2 \"B\" 14 bytes at 796\n"},
+      // Said only in a window of its own.
+      {unpack_program,
+       {"--core", "core.bin", "カートリッジ.gba", "出力"},
+       testing_windows_tools()
+           ? "Unpacked 'カートリッジ.gba' into the new folder '出力': 2 titles\n"
+           : ""},
+  };
+  if (tested_code_page() == 932) {
+    cases.push_back({pack_program, {"sjis.cfg"}, "4: Cannot find 'ない.tape'\n"});
+  }
+  const std::string prompt = testing_windows_tools() ? enter_prompt + "\n" : "";
+  for (const shown_case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const run_result run = in_terminal(ws, c.program, c.args);
+    EXPECT_EQ(run.out, c.shown + prompt);
+  }
+  EXPECT_TRUE(ws.exists("出力/QUENTARO.CFG"));
 }
 
 TEST_F(ConsoleWindow, FromACommandPromptNothingChanges) {

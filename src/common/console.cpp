@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include "common/image_name.h"
+#include "common/native_file.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ std::string titles(int count) {
   return std::to_string(count) + (count == 1 ? " title" : " titles");
 }
 
-void write_text(const std::string& text, std::FILE* stream) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
 }  // namespace
 
 message_room::message_room() : room_(take_array<char>(message_room_size)) {}
@@ -48,9 +44,21 @@ std::string unpacked_line(const std::string& image_name, const std::string& fold
          "': " + titles(title_count) + "\n";
 }
 
+bool write_text(const std::string& text, std::FILE* stream) {
+  switch (write_to_console(stream, text)) {
+    case console_write::written:
+      return true;
+    case console_write::failed:
+      return false;
+    case console_write::not_a_console:
+      break;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
+}
+
 failure print_text(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_help};
+  if (!write_text(text, stdout)) return {failure_kind::cannot_write_help};
   return {};
 }
 

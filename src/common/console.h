@@ -39,6 +39,11 @@ std::string packed_line(const std::string& config_path, int title_count, std::ui
 std::string unpacked_line(const std::string& image_name, const std::string& folder,
                           int title_count);
 
+// Text on a stream: on a console through its wide call, so that names read
+// as they were written (write_to_console), anywhere else its bytes as they
+// are. False when not all of it could be written.
+bool write_text(const std::string& text, std::FILE* stream);
+
 // Help or version text on standard output, checked as a file is: a full
 // disk is cannot_write_help.
 failure print_text(const std::string& text);

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 // The path that the text of a configuration line or an argument names. On
-// Windows the text is UTF-8; elsewhere its bytes are the name.
+// Windows its bytes are read as path_reading (name_reading.h) says: UTF-8, or
+// the system's code page; elsewhere its bytes are the name.
 std::filesystem::path native_path(const char* text);
 
 // Which file something is, whatever name it was reached by: its device and
@@ -67,6 +69,13 @@ void prepare_standard_streams();
 // when started from Explorer: standard input and output are that console and
 // no other program shares it. Never on systems without such windows.
 bool alone_on_console();
+
+enum class console_write { not_a_console, written, failed };
+// Writes text to a stream that is a console through the system's wide call,
+// each line read as each_console_line (name_reading.h) says, and the
+// console's own code page left as it is. not_a_console, and nothing written,
+// for a file or a pipe, and on systems whose consoles take bytes.
+console_write write_to_console(std::FILE* stream, std::string_view text);
 
 // Whether the file at `path` may be opened for reading, asked as cheaply as
 // the system allows: a measure of hundreds of small files asks it of each.

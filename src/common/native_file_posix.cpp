@@ -39,6 +39,11 @@ void prepare_standard_streams() {
 
 bool alone_on_console() { return false; }
 
+// A terminal here shows the bytes it is given.
+console_write write_to_console(std::FILE*, std::string_view) {
+  return console_write::not_a_console;
+}
+
 native_file::~native_file() { close(); }
 
 bool native_file::open_input(const char* path) {

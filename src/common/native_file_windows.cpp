@@ -1,4 +1,4 @@
-// The platform file calls on Windows. Every path is the UTF-8 text of the
+// The platform file calls on Windows. Every path is the text of the
 // configuration or the command line, turned into the wide name that the
 // system takes, so that one name means one file for every operation: the
 // narrow calls of the C library and of std::filesystem would each convert it
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/name_reading.h"
 #include "common/native_file.h"
 
 namespace {
@@ -23,16 +24,70 @@ HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle)
 
 std::intptr_t from_handle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
-// The wide form of a UTF-8 path; empty when the text is not UTF-8, and an
-// empty name opens nothing.
-std::wstring wide_path(const char* text) {
-  const int bytes = static_cast<int>(std::strlen(text));
-  if (bytes == 0) return {};
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, bytes, nullptr, 0);
+// The system's ANSI code page as the registry keeps it for every program:
+// what GetACP answers a program without our manifest's UTF-8, 932 on
+// Japanese Windows, 1252 on English, 65001 where the system itself is set to
+// UTF-8. 0 when it cannot be read.
+UINT system_code_page() {
+  wchar_t text[8] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", L"ACP",
+                   RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) {
+    return 0;
+  }
+  UINT code_page = 0;
+  for (const wchar_t* c = text; *c != L'\0'; ++c) {
+    if (*c < L'0' || *c > L'9') return 0;
+    code_page = code_page * 10 + static_cast<UINT>(*c - L'0');
+  }
+  return code_page;
+}
+
+UINT code_page_of(name_reading reading) {
+  return reading == name_reading::utf8 ? CP_UTF8 : system_code_page();
+}
+
+// The wide form of bytes in a code page; with MB_ERR_INVALID_CHARS empty
+// when they are not text in it. Empty bytes, or no code page, give nothing,
+// and an empty name opens nothing.
+std::wstring wide_text(std::string_view bytes, UINT code_page, DWORD flags) {
+  if (bytes.empty() || code_page == 0) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int units = MultiByteToWideChar(code_page, flags, bytes.data(), size, nullptr, 0);
   if (units <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, bytes, wide.data(), units);
+  MultiByteToWideChar(code_page, flags, bytes.data(), size, wide.data(), units);
   return wide;
+}
+
+bool has_file(const std::wstring& name) {
+  return !name.empty() && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring wide_path(const char* text) {
+  const std::string_view bytes(text);
+  const auto wide = [bytes](name_reading reading) {
+    return wide_text(bytes, code_page_of(reading), MB_ERR_INVALID_CHARS);
+  };
+  return wide(path_reading(bytes, [&](name_reading reading) { return has_file(wide(reading)); }));
+}
+
+// All of `text` to a console, in calls of a size every console takes, none
+// of which splits a surrogate pair.
+bool write_wide(HANDLE console, const std::wstring& text) {
+  constexpr std::size_t most = 8192;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t count = text.size() - at < most ? text.size() - at : most;
+    if (count == most && IS_HIGH_SURROGATE(text[at + count - 1])) --count;
+    DWORD done = 0;
+    if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(count), &done, nullptr) ||
+        done == 0) {
+      return false;
+    }
+    at += done;
+  }
+  return true;
 }
 
 }  // namespace
@@ -55,6 +110,24 @@ bool alone_on_console() {
   }
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
+}
+
+console_write write_to_console(std::FILE* stream, std::string_view text) {
+  const HANDLE console = as_handle(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
+    return console_write::not_a_console;
+  }
+  std::fflush(stream);  // whatever went before it in bytes, first
+  bool written = true;
+  each_console_line(text, [&](std::string_view line, name_reading reading) {
+    // A line that is no text in the code page either still shows, with the
+    // console's mark for each byte it cannot read.
+    std::wstring wide = wide_text(line, code_page_of(reading), 0);
+    if (wide.empty()) wide = wide_text(line, CP_UTF8, 0);
+    written = written && write_wide(console, wide);
+  });
+  return written ? console_write::written : console_write::failed;
 }
 
 native_file::~native_file() { close(); }

@@ -1,4 +1,4 @@
-// Folders on Windows, by the wide form of the UTF-8 name as every other file
+// Folders on Windows, by the wide name that native_path gives, as every file
 // operation: CreateDirectoryW refuses a taken name, and MoveFileExW without
 // MOVEFILE_REPLACE_EXISTING never replaces one.
 #include <windows.h>

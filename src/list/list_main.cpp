@@ -75,8 +75,7 @@ failure list_named(const list_request& request, std::string& listing) {
 
 // Standard output is checked as a file is: a full disk fails the run.
 failure print(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (!written || std::fflush(stdout) != 0) return {failure_kind::cannot_write_listing};
+  if (!write_text(text, stdout)) return {failure_kind::cannot_write_listing};
   return {};
 }
 

@@ -26,6 +26,14 @@ inline const std::string unpack_program = tool_program("QUENTARO_UNPACK_PROGRAM"
 // Whether the tools under test are Windows programs, run through a launcher.
 inline bool testing_windows_tools() { return is_windows_program(pack_program); }
 
+// The system's ANSI code page of the Windows the tools run on, as the tests'
+// environment sets it up (QUENTARO_SYSTEM_CODE_PAGE, beside the locale it
+// gives Wine); 0 when the tools take names as bytes, or it is not said.
+inline int tested_code_page() {
+  const char* code_page = std::getenv("QUENTARO_SYSTEM_CODE_PAGE");
+  return testing_windows_tools() && code_page != nullptr ? std::atoi(code_page) : 0;
+}
+
 inline run_result pack_in(const workspace& ws, const std::vector<std::string>& args = {},
                           run_options options = {}) {
   if (options.cwd.empty()) options.cwd = ws.dir();
