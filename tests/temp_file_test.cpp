@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "common/interrupts.h"
+
 namespace {
 
 bool interrupts_blocked() {
