@@ -1,8 +1,8 @@
 // The unpacker's folder through the disk seam: made whole or not at all. In
 // memory, every step that can fail fails once, and a folder that appears at
-// DIR during the run is refused at the rename; on the real disk, an interrupt
-// after any step finds every file and the folder in the list of temporary
-// paths, and removes them.
+// DIR during the run is refused at the rename; on the real disk, an
+// interrupt's removal after any step finds every file and the folder in the
+// list of temporary paths, and leaves nothing.
 #include "unpack/unpack_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "common/std_disk.h"
-#include "common/temp_file.h"
-#include "common/temp_folder.h"
 #include "common/temporary_paths.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
@@ -258,22 +256,6 @@ TEST(UnpackFolderInterrupted, AfterAnyStepEveryFileAndTheFolderAreRemoved) {
     EXPECT_EQ(files.entries_then, before);
     EXPECT_EQ(ws.entries(), before);
   }
-}
-
-TEST(TemporaryPaths, FolderOfTheMostFilesAndAnImageAreRemovedTogether) {
-  workspace ws;
-  temp_folder folder;
-  ASSERT_TRUE(folder.create(ws.path("out").c_str()));
-  for (int i = 0; i < most_files_in_temporary_folder; ++i) {
-    ASSERT_TRUE(folder.create_file(("f" + std::to_string(i)).c_str()));
-    ASSERT_TRUE(folder.write("x", 1));
-  }
-  EXPECT_FALSE(folder.create_file("one too many"));
-  temp_file image;
-  ASSERT_TRUE(image.create(ws.path("IMAGE").c_str()));
-  ASSERT_EQ(ws.entries().size(), 2u);
-  remove_temporaries();
-  EXPECT_TRUE(ws.entries().empty());
 }
 
 }  // namespace

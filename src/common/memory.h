@@ -32,7 +32,9 @@ struct destroy_and_free {
   // One made as a derived type and held as its base, whose destructor is
   // virtual: the memory is the same block.
   template <typename U>
-  requires std::is_convertible_v<U*, T*> destroy_and_free(const destroy_and_free<U>&) {}
+  destroy_and_free(const destroy_and_free<U>&) {
+    static_assert(std::is_convertible_v<U*, T*>);
+  }
 
   void operator()(T* object) const {
     object->~T();
