@@ -95,7 +95,7 @@ export function make_actions(ctx) {
     }
     if (run.kind !== facts.failure.none) {
       if (run.kind === facts.failure.cannot_find) result(set_notes, [words.not_given_by_browser(run.text)]);
-      refused(message_text(run.message), subject_control(run.refused, store.state.form, facts));
+      refused(message_text(run.message), subject_control(run.refusal, store.state.form, facts));
       return;
     }
     await offer(run, found.get(config_name), files, words.packed(what, image_name, run.image.size));

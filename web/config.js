@@ -1,9 +1,9 @@
 // The configuration text the form stands for, and what no line of it can
-// carry: the one place in the script that knows the configuration's words
-// (its name, the image's, the keywords) and how a file's name becomes a
-// line's value. What a line can carry it asks the
-// module (`line_fit`, `line_value`).
-import { control, slot_names } from './form.js';
+// carry: the one place in the script that knows the configuration's and the
+// image's names and how a file's name becomes a line's value. The keywords,
+// what a line can carry and the text itself it asks the module (`facts`,
+// `line_fit`, `line_value`, `config_text`).
+import { control } from './form.js';
 import { encoder, text_of, stored_name } from './text.js';
 import { words } from './words.js';
 
@@ -13,6 +13,7 @@ export const image_name = 'QUENTARO.GBA';
 // `module`: the page's module (module.js's page_module).
 export function make_config(module) {
   const { facts, line_fit, line_value } = module;
+  const keyword = facts.keyword;
 
   // The bytes a title's line carries: its stored bytes until it is edited. A
   // stored name of full length that ends in whitespace gets one more byte,
@@ -20,14 +21,14 @@ export function make_config(module) {
   function title_line_value(title) {
     if (!title.stored) {
       const bytes = encoder.encode(title.name);
-      return { bytes, fit: line_fit('TITLE', bytes) };
+      return { bytes, fit: line_fit('title', bytes) };
     }
     let bytes = title.stored;
-    let fit = line_fit('TITLE', bytes);
+    let fit = line_fit('title', bytes);
     if (fit === facts.fit.space_at_end && bytes.length === facts.limit.name_bytes &&
-        line_fit('TITLE', bytes.subarray(0, 1)) === facts.fit.fits) {
+        line_fit('title', bytes.subarray(0, 1)) === facts.fit.fits) {
       bytes = new Uint8Array([...bytes, 0x2e]);
-      fit = line_fit('TITLE', bytes);
+      fit = line_fit('title', bytes);
     }
     return { bytes, fit };
   }
@@ -56,7 +57,7 @@ export function make_config(module) {
   // What a picked file's name is told: a name no line can carry as it is.
   function file_name_problem(entry) {
     if (!entry.file) return '';
-    const fit = line_fit('TAPEIMG', encoder.encode(entry.name), path_kind(entry));
+    const fit = line_fit('tape', encoder.encode(entry.name), path_kind(entry));
     if (fit === facts.fit.fits) return '';
     return words.file_name_renamed(entry.name, config_name);
   }
@@ -65,10 +66,10 @@ export function make_config(module) {
   // hold become "_", and a name too long is shortened.
   function line_safe_name(name, fallback) {
     let safe = name.replace(/[\u0000-\u001f\\/]/g, '_').trim();
-    while (safe && line_fit('TAPEIMG', encoder.encode(safe), 1) === facts.fit.too_long) {
+    while (safe && line_fit('tape', encoder.encode(safe), 1) === facts.fit.too_long) {
       safe = safe.slice(0, -1).trim();
     }
-    return safe && line_fit('TAPEIMG', encoder.encode(safe), 1) === facts.fit.fits ? safe : fallback;
+    return safe && line_fit('tape', encoder.encode(safe), 1) === facts.fit.fits ? safe : fallback;
   }
 
   function numbered(name, n) {
@@ -91,7 +92,7 @@ export function make_config(module) {
         continue;
       }
       let base = entry.name;
-      if (line_fit('TAPEIMG', encoder.encode(base), path_kind(entry)) !== facts.fit.fits) {
+      if (line_fit('tape', encoder.encode(base), path_kind(entry)) !== facts.fit.fits) {
         base = line_safe_name(base, 'file');
       }
       let name = base;
@@ -119,34 +120,34 @@ export function make_config(module) {
   // otherwise (`renames`); or, as `problem`, the first control whose value
   // no line carries and what is said of it.
   function form_config(form) {
-    const parts = [];
+    const lines = [];
     const controls = [];
     const items = picked_items(form);
     const names = config_names(items);
-    const add = (keyword, bytes, line_control, label) => {
-      parts.push(encoder.encode(`${keyword}: `), bytes, encoder.encode('\n'));
+    const add = (id, value, line_control, label) => {
+      lines.push({ keyword: id, value });
       controls.push({ control: line_control, label });
     };
     const name_of = (entry) => encoder.encode(names.get(entry));
-    if (form.core) add('CORE', name_of(form.core), control.core(), words.emulator_core);
-    if (form.rom) add('IPLROM', name_of(form.rom), control.rom(), words.ipl_rom);
+    if (form.core) add(keyword.core, name_of(form.core), control.core(), words.emulator_core);
+    if (form.rom) add(keyword.ipl_rom, name_of(form.rom), control.rom(), words.ipl_rom);
     for (const [k, title] of form.titles.entries()) {
       const value = title_line_value(title);
       const label = words.title_name(k + 1);
       if (value.fit === facts.fit.breaks_line || value.fit === facts.fit.too_long) {
         return { problem: { control: control.name(title.id), text: words.labelled(label, name_warning(title)) } };
       }
-      add('TITLE', value.bytes, control.name(title.id), label);
-      title.tapes.forEach((tape, i) => add('TAPEIMG', name_of(tape.entry), control.tape(title.id, tape.id),
+      add(keyword.title, value.bytes, control.name(title.id), label);
+      title.tapes.forEach((tape, i) => add(keyword.tape, name_of(tape.entry), control.tape(title.id, tape.id),
         words.title_tape_named(k + 1, i + 1, tape.entry.name)));
       title.buttons.forEach((key, slot) => {
         if (key !== 'none') {
-          add(slot_names[slot], encoder.encode(key), control.key(title.id, slot),
-            words.title_key(k + 1, slot_names[slot]));
+          add(keyword.a + slot, encoder.encode(key), control.key(title.id, slot),
+            words.title_key(k + 1, facts.buttons[slot]));
         }
       });
     }
-    const config = new Blob(parts, { type: 'text/plain' });
+    const config = new Blob([module.config_text(lines)], { type: 'text/plain' });
     const files = [{ key: config_name, blob: config }];
     const handed = new Set();
     const renames = [];
