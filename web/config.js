@@ -10,6 +10,23 @@ import { words } from './words.js';
 export const config_name = 'QUENTARO.CFG';
 export const image_name = 'QUENTARO.GBA';
 
+// Whether two Blobs hold the same bytes, read a slice at a time; false for
+// one that cannot be read.
+async function same_bytes(a, b) {
+  if (a.size !== b.size) return false;
+  const slice = 4 << 20;
+  try {
+    for (let at = 0; at < a.size; at += slice) {
+      const [x, y] = await Promise.all([a, b].map(async (blob) =>
+        new Uint8Array(await blob.slice(at, at + slice).arrayBuffer())));
+      for (let i = 0; i < x.length; ++i) if (x[i] !== y[i]) return false;
+    }
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // `module`: the page's module (module.js's page_module).
 export function make_config(module) {
   const { facts, line_fit, line_value } = module;
@@ -81,12 +98,13 @@ export function make_config(module) {
 
   // The name of each picked file in the configuration: its own, unless that
   // is taken by another file, by the configuration or the image (letter case
-  // aside, as on Windows and macOS), or no line can carry it.
-  function config_names(items) {
+  // aside, as on Windows and macOS), or no line can carry it. A file picked
+  // again (`same`: see same_files) is named as it was first.
+  function config_names(items, same) {
     const names = new Map();  // entry -> its name in the configuration
     const taken = new Set([config_name.toLowerCase(), image_name.toLowerCase()]);
     for (const { entry } of items) {
-      if (names.has(entry)) continue;
+      if (names.has(entry) || same.has(entry)) continue;
       if (!entry.file) {  // not there: named as the folder named it
         names.set(entry, entry.name);
         continue;
@@ -100,6 +118,7 @@ export function make_config(module) {
       taken.add(name.toLowerCase());
       names.set(entry, name);
     }
+    for (const [entry, first] of same) names.set(entry, names.get(first));
     return names;
   }
 
@@ -114,16 +133,44 @@ export function make_config(module) {
     return items;
   }
 
+  // The files of the form that were picked more than once: each entry whose
+  // file is that of another entry, with that entry (a folder's own first,
+  // then the one picked first). The browser gives a file picked again as
+  // another File: the same name, size and time of change, and the same
+  // bytes, make it the same.
+  async function same_files(form) {
+    const same = new Map();
+    const seen = new Map();  // a file's name, size and time -> the entries of those
+    const items = picked_items(form);
+    const firsts = [...items.filter(({ entry }) => entry.nested), ...items.filter(({ entry }) => !entry.nested)];
+    for (const { entry } of firsts) {
+      if (!(entry.file instanceof File) || same.has(entry)) continue;
+      const key = `${entry.file.name}\0${entry.file.size}\0${entry.file.lastModified}`;
+      const earlier = seen.get(key) ?? [];
+      seen.set(key, earlier);
+      let first = null;
+      for (const other of earlier) {
+        if (other === entry || other.file === entry.file || await same_bytes(other.file, entry.file)) {
+          first = other;
+          break;
+        }
+      }
+      if (first === null) earlier.push(entry);
+      else if (first !== entry) same.set(entry, first);
+    }
+    return same;
+  }
+
   // The configuration the form stands for, as bytes (`config`), with the
   // control that each line came from (`controls`), the files to hand the
   // packer by their names in it (`files`) and the picked files it names
   // otherwise (`renames`); or, as `problem`, the first control whose value
-  // no line carries and what is said of it.
-  function form_config(form) {
+  // no line carries and what is said of it. `same`: what same_files found.
+  function form_config(form, same = new Map()) {
     const lines = [];
     const controls = [];
     const items = picked_items(form);
-    const names = config_names(items);
+    const names = config_names(items, same);
     const add = (id, value, line_control, label) => {
       lines.push({ keyword: id, value });
       controls.push({ control: line_control, label });
@@ -153,7 +200,7 @@ export function make_config(module) {
     const renames = [];
     for (const item of items) {
       const name = names.get(item.entry);
-      if (!item.entry.file || handed.has(name)) continue;
+      if (!item.entry.file || same.has(item.entry) || handed.has(name)) continue;
       handed.add(name);
       files.push({ key: name, blob: item.entry.file });
       if (name !== item.entry.name) renames.push({ ...item, name });
@@ -161,5 +208,5 @@ export function make_config(module) {
     return { config, controls, items, files, renames };
   }
 
-  return { form_config, name_warning, file_name_problem };
+  return { form_config, same_files, name_warning, file_name_problem };
 }
