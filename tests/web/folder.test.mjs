@@ -74,6 +74,40 @@ describe('a folder', () => {
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
   });
 
+  // The configuration's paths into subfolders are its own: the form says
+  // nothing of them and builds them as they are, and the same files picked
+  // again, for the same title or another, are named by those very paths.
+  test('paths into subfolders stay as the configuration gives them, for the same files picked again', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const dir = temp_dir(t);
+    const head = 'CORE: bin/core.bin\nIPLROM: ipl.rom\n';
+    write_files(dir, {
+      'bin/core.bin': 'CORE'.repeat(50), 'ipl.rom': 'ROM!'.repeat(30), 'maze-walk.tape': 'M'.repeat(40),
+      'tapes/typing-tutor.tape': 'T'.repeat(60),
+      'QUENTARO.CFG': `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\nTITLE: Tutor\nTAPEIMG: tapes/typing-tutor.tape\n`,
+    });
+    await open_folder(page, dir);
+    await page.getByText(/^Packed the folder/).waitFor();
+    assert.equal(await page.getByText('No line of QUENTARO.CFG can name').count(), 0);
+
+    const maze = page.getByRole('group', { name: 'Title 1', exact: true });
+    await maze.getByLabel('Tape images', { exact: true }).setInputFiles(
+      [join(dir, 'maze-walk.tape'), join(dir, 'tapes/typing-tutor.tape')]);
+    await maze.getByRole('listitem').nth(2).waitFor();
+    assert.equal(await page.getByText('No line of QUENTARO.CFG can name').count(), 0);
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
+    await page.getByText(/^Built QUENTARO.GBA/).waitFor();
+    const config = await download(page, 'Download QUENTARO.CFG');
+    assert.equal(config.toString(), `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\nTAPEIMG: maze-walk.tape\n` +
+      'TAPEIMG: tapes/typing-tutor.tape\nTITLE: Tutor\nTAPEIMG: tapes/typing-tutor.tape\n');
+    assert.equal(await page.getByRole('list', { name: 'Names to save files under' }).getByRole('listitem').count(),
+      0);
+    writeFileSync(join(dir, 'QUENTARO.CFG'), config);
+    assert.equal(pack_in(dir).status, 0);
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
+  });
+
   // Each case is a folder; the page must show what quentaro-pack prints
   // there, unless the case gives the message itself.
   const tape = 'TAPE'.repeat(10);
