@@ -133,11 +133,11 @@ export function make_config(module) {
     return items;
   }
 
-  // The files of the form that were picked more than once: each entry whose
-  // file is that of another entry, with that entry (a folder's own first,
-  // then the one picked first). The browser gives a file picked again as
-  // another File: the same name, size and time of change, and the same
-  // bytes, make it the same.
+  // The files of the form that were picked more than once: each picked
+  // entry whose file is that of another entry, with that entry (a folder's
+  // file first, then the one picked first). The browser gives a file picked
+  // again as another File: the same name, size and time of change, and the
+  // same bytes, make it the same. A folder's files keep their own paths.
   async function same_files(form) {
     const same = new Map();
     const seen = new Map();  // a file's name, size and time -> the entries of those
@@ -148,6 +148,10 @@ export function make_config(module) {
       const key = `${entry.file.name}\0${entry.file.size}\0${entry.file.lastModified}`;
       const earlier = seen.get(key) ?? [];
       seen.set(key, earlier);
+      if (entry.nested) {
+        if (!earlier.includes(entry)) earlier.push(entry);
+        continue;
+      }
       let first = null;
       for (const other of earlier) {
         if (other === entry || other.file === entry.file || await same_bytes(other.file, entry.file)) {

@@ -3,7 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { truncateSync, writeFileSync } from 'node:fs';
+import { truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read, run_to_end,
 } from './support.mjs';
@@ -76,17 +76,21 @@ describe('a folder', () => {
 
   // The configuration's paths into subfolders are its own: the form says
   // nothing of them and builds them as they are, and the same files picked
-  // again, for the same title or another, are named by those very paths.
+  // again, for the same title or another, are named by those very paths. Two
+  // files of the folder alike in all but their paths stay two.
   test('paths into subfolders stay as the configuration gives them, for the same files picked again', async (t) => {
     const { page } = await session(t);
     await load(page);
     const dir = temp_dir(t);
     const head = 'CORE: bin/core.bin\nIPLROM: ipl.rom\n';
+    const tutor = 'TITLE: Tutor\nTAPEIMG: tapes/typing-tutor.tape\nTAPEIMG: tapes/maze-walk.tape\n';
     write_files(dir, {
       'bin/core.bin': 'CORE'.repeat(50), 'ipl.rom': 'ROM!'.repeat(30), 'maze-walk.tape': 'M'.repeat(40),
-      'tapes/typing-tutor.tape': 'T'.repeat(60),
-      'QUENTARO.CFG': `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\nTITLE: Tutor\nTAPEIMG: tapes/typing-tutor.tape\n`,
+      'tapes/typing-tutor.tape': 'T'.repeat(60), 'tapes/maze-walk.tape': 'M'.repeat(40),
+      'QUENTARO.CFG': `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\n${tutor}`,
     });
+    const time = new Date('2024-05-01T12:00:00Z');
+    for (const name of ['maze-walk.tape', 'tapes/maze-walk.tape']) utimesSync(join(dir, name), time, time);
     await open_folder(page, dir);
     await page.getByText(/^Packed the folder/).waitFor();
     assert.equal(await page.getByText('No line of QUENTARO.CFG can name').count(), 0);
@@ -100,7 +104,7 @@ describe('a folder', () => {
     await page.getByText(/^Built QUENTARO.GBA/).waitFor();
     const config = await download(page, 'Download QUENTARO.CFG');
     assert.equal(config.toString(), `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\nTAPEIMG: maze-walk.tape\n` +
-      'TAPEIMG: tapes/typing-tutor.tape\nTITLE: Tutor\nTAPEIMG: tapes/typing-tutor.tape\n');
+      `TAPEIMG: tapes/typing-tutor.tape\n${tutor}`);
     assert.equal(await page.getByRole('list', { name: 'Names to save files under' }).getByRole('listitem').count(),
       0);
     writeFileSync(join(dir, 'QUENTARO.CFG'), config);
