@@ -44,8 +44,8 @@ std::uint64_t fuzz_file_size(const char* path) {
   return 1 + h % 4096;
 }
 
-std::unique_ptr<line_source> fuzz_disk::open_lines(const char*) {
-  return std::make_unique<memory_lines>(config_);
+taken_object<line_source> fuzz_disk::open_lines(const char*) {
+  return take_object<memory_lines>(config_);
 }
 
 read_status fuzz_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
@@ -56,6 +56,6 @@ read_status fuzz_disk::read_file(const char* path, char* buffer, std::uint64_t s
   return read_status::ok;
 }
 
-std::unique_ptr<output_file> fuzz_disk::create_output(const char*) {
-  return std::make_unique<string_output>(*this);
+taken_object<output_file> fuzz_disk::create_output(const char*) {
+  return take_object<string_output>(*this);
 }

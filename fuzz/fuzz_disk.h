@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "common/disk.h"
@@ -24,10 +23,14 @@ class fuzz_disk : public disk {
   std::uint64_t image_size = 0;
   bool committed = false;
 
-  std::unique_ptr<line_source> open_lines(const char* path) override;
+  taken_object<line_source> open_lines(const char* path) override;
   std::uint64_t file_size(const char* path) override { return fuzz_file_size(path); }
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
-  std::unique_ptr<output_file> create_output(const char* path) override;
+  taken_object<output_file> create_output(const char* path) override;
+  // The packer's fuzzing opens no image and makes no folder.
+  taken_object<image_source> open_image(const char*) override { return nullptr; }
+  taken_object<output_folder> create_folder(const char*) override { return nullptr; }
+  bool is_taken(const char*) override { return false; }
 
  private:
   std::string config_;

@@ -149,7 +149,7 @@ TEST(LineReads, AtMost255BytesStoppingAfterALineFeed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     ws.write("lines", c.bytes);
-    std::unique_ptr<line_source> file = real.open_lines(ws.path("lines").c_str());
+    taken_object<line_source> file = real.open_lines(ws.path("lines").c_str());
     ASSERT_NE(file, nullptr);
     memory_lines memory(c.bytes);
     EXPECT_EQ(lines_of(*file), c.lines);

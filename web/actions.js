@@ -5,11 +5,21 @@
 import { config_name, image_name } from './config.js';
 import { files_zip } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
+import { habit_notes, head_size } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
 import { failed_text, hand_refusal, message_text, subject_control } from './refusal.js';
 import { clear_result, set_alert, set_built, set_notes, set_status, set_zip } from './results.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
+
+// The first `count` bytes of a Blob; none for no Blob or one that cannot be read.
+async function first_bytes(blob, count) {
+  try {
+    return blob ? new Uint8Array(await blob.slice(0, count).arrayBuffer()) : new Uint8Array();
+  } catch (error) {
+    return new Uint8Array();
+  }
+}
 
 // `ctx`: { store, runner, module (module.js's page_module), config
 // (config.js's make_config), results_view, listing_view, build_progress,
@@ -39,7 +49,8 @@ export function make_actions(ctx) {
 
   async function build_by_hand() {
     result(clear_result);
-    const made = config.form_config(store.state.form);
+    const same = await config.same_files(store.state.form);
+    const made = config.form_config(store.state.form, same);
     if (made.problem) {
       refused(made.problem.text, made.problem.control);
       return;
@@ -94,8 +105,15 @@ export function make_actions(ctx) {
       return;
     }
     if (run.kind !== facts.failure.none) {
-      if (run.kind === facts.failure.cannot_find) result(set_notes, [words.not_given_by_browser(run.text)]);
-      refused(message_text(run.message), subject_control(run.refused, store.state.form, facts));
+      const generation = store.state.result.generation;
+      const head = await first_bytes(found.get(config_name), head_size);
+      if (store.state.result.generation !== generation) return;  // another run has begun
+      const notes = habit_notes(run, { head, paths: files.map((f) => f.key), facts });
+      if (notes.length === 0 && run.kind === facts.failure.cannot_find) {
+        notes.push(words.not_given_by_browser(run.text));
+      }
+      result(set_notes, notes);
+      refused(message_text(run.message), subject_control(run.refusal, store.state.form, facts));
       return;
     }
     await offer(run, found.get(config_name), files, words.packed(what, image_name, run.image.size));

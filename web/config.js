@@ -1,18 +1,36 @@
 // The configuration text the form stands for, and what no line of it can
-// carry: the one place in the script that knows the configuration's words
-// (its name, the image's, the keywords) and how a file's name becomes a
-// line's value. What a line can carry it asks the
-// module (`line_fit`, `line_value`).
-import { control, slot_names } from './form.js';
+// carry: the one place in the script that knows the configuration's and the
+// image's names and how a file's name becomes a line's value. The keywords,
+// what a line can carry and the text itself it asks the module (`facts`,
+// `line_fit`, `line_value`, `config_text`).
+import { control } from './form.js';
 import { encoder, text_of, stored_name } from './text.js';
 import { words } from './words.js';
 
 export const config_name = 'QUENTARO.CFG';
 export const image_name = 'QUENTARO.GBA';
 
+// Whether two Blobs hold the same bytes, read a slice at a time; false for
+// one that cannot be read.
+async function same_bytes(a, b) {
+  if (a.size !== b.size) return false;
+  const slice = 4 << 20;
+  try {
+    for (let at = 0; at < a.size; at += slice) {
+      const [x, y] = await Promise.all([a, b].map(async (blob) =>
+        new Uint8Array(await blob.slice(at, at + slice).arrayBuffer())));
+      for (let i = 0; i < x.length; ++i) if (x[i] !== y[i]) return false;
+    }
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // `module`: the page's module (module.js's page_module).
 export function make_config(module) {
   const { facts, line_fit, line_value } = module;
+  const keyword = facts.keyword;
 
   // The bytes a title's line carries: its stored bytes until it is edited. A
   // stored name of full length that ends in whitespace gets one more byte,
@@ -20,14 +38,14 @@ export function make_config(module) {
   function title_line_value(title) {
     if (!title.stored) {
       const bytes = encoder.encode(title.name);
-      return { bytes, fit: line_fit('TITLE', bytes) };
+      return { bytes, fit: line_fit('title', bytes) };
     }
     let bytes = title.stored;
-    let fit = line_fit('TITLE', bytes);
+    let fit = line_fit('title', bytes);
     if (fit === facts.fit.space_at_end && bytes.length === facts.limit.name_bytes &&
-        line_fit('TITLE', bytes.subarray(0, 1)) === facts.fit.fits) {
+        line_fit('title', bytes.subarray(0, 1)) === facts.fit.fits) {
       bytes = new Uint8Array([...bytes, 0x2e]);
-      fit = line_fit('TITLE', bytes);
+      fit = line_fit('title', bytes);
     }
     return { bytes, fit };
   }
@@ -56,7 +74,7 @@ export function make_config(module) {
   // What a picked file's name is told: a name no line can carry as it is.
   function file_name_problem(entry) {
     if (!entry.file) return '';
-    const fit = line_fit('TAPEIMG', encoder.encode(entry.name), path_kind(entry));
+    const fit = line_fit('tape', encoder.encode(entry.name), path_kind(entry));
     if (fit === facts.fit.fits) return '';
     return words.file_name_renamed(entry.name, config_name);
   }
@@ -65,10 +83,10 @@ export function make_config(module) {
   // hold become "_", and a name too long is shortened.
   function line_safe_name(name, fallback) {
     let safe = name.replace(/[\u0000-\u001f\\/]/g, '_').trim();
-    while (safe && line_fit('TAPEIMG', encoder.encode(safe), 1) === facts.fit.too_long) {
+    while (safe && line_fit('tape', encoder.encode(safe), 1) === facts.fit.too_long) {
       safe = safe.slice(0, -1).trim();
     }
-    return safe && line_fit('TAPEIMG', encoder.encode(safe), 1) === facts.fit.fits ? safe : fallback;
+    return safe && line_fit('tape', encoder.encode(safe), 1) === facts.fit.fits ? safe : fallback;
   }
 
   function numbered(name, n) {
@@ -80,18 +98,19 @@ export function make_config(module) {
 
   // The name of each picked file in the configuration: its own, unless that
   // is taken by another file, by the configuration or the image (letter case
-  // aside, as on Windows and macOS), or no line can carry it.
-  function config_names(items) {
+  // aside, as on Windows and macOS), or no line can carry it. A file picked
+  // again (`same`: see same_files) is named as it was first.
+  function config_names(items, same) {
     const names = new Map();  // entry -> its name in the configuration
     const taken = new Set([config_name.toLowerCase(), image_name.toLowerCase()]);
     for (const { entry } of items) {
-      if (names.has(entry)) continue;
+      if (names.has(entry) || same.has(entry)) continue;
       if (!entry.file) {  // not there: named as the folder named it
         names.set(entry, entry.name);
         continue;
       }
       let base = entry.name;
-      if (line_fit('TAPEIMG', encoder.encode(base), path_kind(entry)) !== facts.fit.fits) {
+      if (line_fit('tape', encoder.encode(base), path_kind(entry)) !== facts.fit.fits) {
         base = line_safe_name(base, 'file');
       }
       let name = base;
@@ -99,6 +118,7 @@ export function make_config(module) {
       taken.add(name.toLowerCase());
       names.set(entry, name);
     }
+    for (const [entry, first] of same) names.set(entry, names.get(first));
     return names;
   }
 
@@ -113,46 +133,78 @@ export function make_config(module) {
     return items;
   }
 
+  // The files of the form that were picked more than once: each picked
+  // entry whose file is that of another entry, with that entry (a folder's
+  // file first, then the one picked first). The browser gives a file picked
+  // again as another File: the same name, size and time of change, and the
+  // same bytes, make it the same. A folder's files keep their own paths.
+  async function same_files(form) {
+    const same = new Map();
+    const seen = new Map();  // a file's name, size and time -> the entries of those
+    const items = picked_items(form);
+    const firsts = [...items.filter(({ entry }) => entry.nested), ...items.filter(({ entry }) => !entry.nested)];
+    for (const { entry } of firsts) {
+      if (!(entry.file instanceof File) || same.has(entry)) continue;
+      const key = `${entry.file.name}\0${entry.file.size}\0${entry.file.lastModified}`;
+      const earlier = seen.get(key) ?? [];
+      seen.set(key, earlier);
+      if (entry.nested) {
+        if (!earlier.includes(entry)) earlier.push(entry);
+        continue;
+      }
+      let first = null;
+      for (const other of earlier) {
+        if (other === entry || other.file === entry.file || await same_bytes(other.file, entry.file)) {
+          first = other;
+          break;
+        }
+      }
+      if (first === null) earlier.push(entry);
+      else if (first !== entry) same.set(entry, first);
+    }
+    return same;
+  }
+
   // The configuration the form stands for, as bytes (`config`), with the
   // control that each line came from (`controls`), the files to hand the
   // packer by their names in it (`files`) and the picked files it names
   // otherwise (`renames`); or, as `problem`, the first control whose value
-  // no line carries and what is said of it.
-  function form_config(form) {
-    const parts = [];
+  // no line carries and what is said of it. `same`: what same_files found.
+  function form_config(form, same = new Map()) {
+    const lines = [];
     const controls = [];
     const items = picked_items(form);
-    const names = config_names(items);
-    const add = (keyword, bytes, line_control, label) => {
-      parts.push(encoder.encode(`${keyword}: `), bytes, encoder.encode('\n'));
+    const names = config_names(items, same);
+    const add = (id, value, line_control, label) => {
+      lines.push({ keyword: id, value });
       controls.push({ control: line_control, label });
     };
     const name_of = (entry) => encoder.encode(names.get(entry));
-    if (form.core) add('CORE', name_of(form.core), control.core(), words.emulator_core);
-    if (form.rom) add('IPLROM', name_of(form.rom), control.rom(), words.ipl_rom);
+    if (form.core) add(keyword.core, name_of(form.core), control.core(), words.emulator_core);
+    if (form.rom) add(keyword.ipl_rom, name_of(form.rom), control.rom(), words.ipl_rom);
     for (const [k, title] of form.titles.entries()) {
       const value = title_line_value(title);
       const label = words.title_name(k + 1);
       if (value.fit === facts.fit.breaks_line || value.fit === facts.fit.too_long) {
         return { problem: { control: control.name(title.id), text: words.labelled(label, name_warning(title)) } };
       }
-      add('TITLE', value.bytes, control.name(title.id), label);
-      title.tapes.forEach((tape, i) => add('TAPEIMG', name_of(tape.entry), control.tape(title.id, tape.id),
+      add(keyword.title, value.bytes, control.name(title.id), label);
+      title.tapes.forEach((tape, i) => add(keyword.tape, name_of(tape.entry), control.tape(title.id, tape.id),
         words.title_tape_named(k + 1, i + 1, tape.entry.name)));
       title.buttons.forEach((key, slot) => {
         if (key !== 'none') {
-          add(slot_names[slot], encoder.encode(key), control.key(title.id, slot),
-            words.title_key(k + 1, slot_names[slot]));
+          add(keyword.a + slot, encoder.encode(key), control.key(title.id, slot),
+            words.title_key(k + 1, facts.buttons[slot]));
         }
       });
     }
-    const config = new Blob(parts, { type: 'text/plain' });
+    const config = new Blob([module.config_text(lines)], { type: 'text/plain' });
     const files = [{ key: config_name, blob: config }];
     const handed = new Set();
     const renames = [];
     for (const item of items) {
       const name = names.get(item.entry);
-      if (!item.entry.file || handed.has(name)) continue;
+      if (!item.entry.file || same.has(item.entry) || handed.has(name)) continue;
       handed.add(name);
       files.push({ key: name, blob: item.entry.file });
       if (name !== item.entry.name) renames.push({ ...item, name });
@@ -160,5 +212,5 @@ export function make_config(module) {
     return { config, controls, items, files, renames };
   }
 
-  return { form_config, name_warning, file_name_problem };
+  return { form_config, same_files, name_warning, file_name_problem };
 }

@@ -8,20 +8,21 @@
 // or null when it changed nothing.
 import { stored_name } from './text.js';
 
-// The buttons a title gives a key to, in the order of their slots.
-export const slot_names = ['A', 'B', 'L', 'R', 'START'];
-
 // A file of the form: a picked File, a folder's file, or a path the
 // folder's configuration named that is not there (file null).
 export const file_entry = (file, name, { from_image = false, nested = false } = {}) =>
   ({ file, name, from_image, nested });
 
-// `changed`: edited since it was last filled from a folder.
-export const new_form = () => ({ core: null, rom: null, titles: [], changed: false, next_id: 0 });
+// `button_count`: the buttons a title gives a key to (the module's
+// `facts.limit.buttons`), each by its slot. `changed`: edited since it was
+// last filled from a folder.
+export const new_form = (button_count) => ({ core: null, rom: null, titles: [], button_count, changed: false,
+                                             next_id: 0 });
 
-function new_title(form, { name = '', stored = null, tapes = [], buttons = null } = {}) {
+// `buttons`: the keys by slot, 'none' for a slot left out.
+function new_title(form, { name = '', stored = null, tapes = [], buttons = {} } = {}) {
   return { id: ++form.next_id, name, stored, tapes: tapes.map((entry) => new_tape(form, entry)),
-           buttons: buttons ?? slot_names.map(() => 'none') };
+           buttons: Array.from({ length: form.button_count }, (_, slot) => buttons[slot] ?? 'none') };
 }
 
 const new_tape = (form, entry) => ({ id: ++form.next_id, entry });
@@ -112,7 +113,7 @@ export function set_key(form, id, slot, key) {
 }
 
 // The form as a folder's configuration has it: { core, rom, titles: [{ name,
-// stored, tapes: [entry], buttons }] }. The form is then unchanged.
+// stored, tapes: [entry], buttons: { slot: key } }] }. The form is then unchanged.
 export function fill_form(form, { core, rom, titles }) {
   form.core = core;
   form.rom = rom;
@@ -144,7 +145,7 @@ export function folder_form(result, found, marks, roles) {
     name: stored_name(title.name),
     stored: title.name,
     tapes: result.sources.filter((s) => s.role === roles.tape && s.title === k).map(entry_for),
-    buttons: slot_names.map((_, slot) => title.buttons[slot] ?? 'none'),
+    buttons: title.buttons,
   }));
   return { core, rom, titles };
 }

@@ -1,7 +1,6 @@
 // An image listed: its own state, its operations and one render, with the
 // titles' table, the picture and the button that edits the image in the form.
 import { by_id, el, set_text } from './dom.js';
-import { slot_names } from './form.js';
 import { picture } from './picture.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
@@ -22,15 +21,16 @@ export function set_listing(listing, { text, titles = null, layout = null, image
   return { listing: true };
 }
 
-function titles_table(titles) {
-  const head = el('tr', {}, ...[...words.table_heads, ...slot_names]
+// `buttons`: the buttons' names, in slot order.
+function titles_table(titles, buttons) {
+  const head = el('tr', {}, ...[...words.table_heads, ...buttons]
     .map((text) => el('th', { scope: 'col' }, text)));
   const rows = titles.map((title, k) => el('tr', {},
     el('td', { className: 'number' }, String(k + 1)),
     el('td', {}, text_of(title.name)),
     el('td', { className: 'number' }, words.bytes(title.size)),
     el('td', { className: 'number' }, String(title.at)),
-    ...slot_names.map((_, slot) => el('td', {}, title.buttons[slot] ?? ''))));
+    ...buttons.map((_, slot) => el('td', {}, title.buttons[slot] ?? ''))));
   return el('table', { 'aria-labelledby': 'list-titles-caption' },
     el('caption', { id: 'list-titles-caption' }, words.titles), el('thead', {}, head),
     el('tbody', {}, ...rows));
@@ -58,7 +58,7 @@ export function make_listing_view(store, { facts, edit }) {
     nodes.text.hidden = !now.shown;
     if (now.titles !== shown.titles) {
       shown.titles = now.titles;
-      nodes.titles.replaceChildren(...(now.titles ? [titles_table(now.titles)] : []));
+      nodes.titles.replaceChildren(...(now.titles ? [titles_table(now.titles, facts.buttons)] : []));
       nodes.picture.replaceChildren(...(now.titles ? [picture(now.layout, now.titles,
         facts.limit.cartridge_space)] : []));
     }

@@ -24,7 +24,8 @@ import { words } from './words.js';
 
 const started = compile_module(by_id('module-hex').textContent.trim()).then(page_module);
 const runner = make_runner(started, by_id('worker-source').textContent);
-const store = make_store({ form: new_form(), result: empty_result(), listing: empty_listing() });
+// The form is made once the module has said how many buttons a title has.
+const store = make_store({ form: null, result: empty_result(), listing: empty_listing() });
 const results_view = make_results_view(store);
 const build_progress = make_progress(by_id('result'), by_id('status'));
 const list_progress = make_progress(by_id('list-section'), by_id('listing-heading'));
@@ -33,6 +34,7 @@ const announce = (text) => { by_id('announce').textContent = text; };
 
 function wire(module) {
   const { facts } = module;
+  store.state.form = new_form(facts.limit.buttons);
   const config = make_config(module);
   const form_view = make_form_view({ store, facts, config, announce });
   results_view.attach({ form_view, facts });

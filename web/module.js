@@ -23,24 +23,38 @@ function host_of(module, given) {
   return host;
 }
 
-// What the page takes from the module on its own thread: `facts` (named
-// numbers by group, and the key table), `line_value` (the bytes the reader
-// takes as a line's value) and `line_fit` (whether a keyword's line can
-// carry a value, as `facts.fit` names it).
+// What the page takes from the module on its own thread:
+//   `facts`: named numbers by group (failure kinds, subjects, keywords, roles,
+//     fits, limits), named texts by group in `facts.word` (a keyword's word,
+//     a button's name by its slot), the buttons' names in slot order
+//     (`facts.buttons`) and the key table (`facts.keys`);
+//   `line_value(bytes)`: the bytes the reader takes as a line's value;
+//   `line_fit(keyword, bytes, as_path)`: whether a line of that keyword (its
+//     name in `facts.keyword`) can carry a value, as `facts.fit` names it;
+//   `config_text(lines)`: the configuration text of lines [{ keyword, value }]
+//     (a keyword's number, the value's bytes), as the module's writer writes it.
 export function page_module(module) {
-  const facts = { failure: {}, role: {}, subject: {}, host: {}, fit: {}, limit: {}, keys: [] };
+  const facts = { failure: {}, role: {}, subject: {}, keyword: {}, host: {}, fit: {}, limit: {}, word: {},
+                  buttons: [], keys: [] };
   let instance = null;
-  const text = (ptr, length) => text_of(new Uint8Array(instance.exports.memory.buffer, ptr, length));
+  let written = null;  // what config_text hands back
+  const bytes_at = (ptr, length) => new Uint8Array(instance.exports.memory.buffer, ptr, length);
+  const text = (ptr, length) => text_of(bytes_at(ptr, length));
   instance = new WebAssembly.Instance(module, { host: host_of(module, {
     constant(group, group_length, name, name_length, value) {
       (facts[text(group, group_length)] ||= {})[text(name, name_length)] = value;
     },
+    word(group, group_length, name, name_length, word, word_length) {
+      (facts.word[text(group, group_length)] ||= {})[text(name, name_length)] = text(word, word_length);
+    },
     key: (name, length, row, mask) => facts.keys.push({ name: text(name, length), row, mask }),
+    config_text(ptr, length) { written = bytes_at(ptr, length).slice(); },
   }) });
   const exports = instance.exports;
   exports._initialize();
   exports.constants();
   exports.key_table();
+  for (let slot = 0; slot < facts.limit.buttons; ++slot) facts.buttons.push(facts.word.button[slot]);
   const put = (bytes) => {
     const ptr = exports.allocate(Math.max(bytes.length, 1));
     new Uint8Array(exports.memory.buffer, ptr, bytes.length).set(bytes);
@@ -58,7 +72,7 @@ export function page_module(module) {
   // `as_path`: 0 for a value that is no path, 1 for a file's own name, 2 for
   // a path inside a folder.
   const line_fit = (keyword, bytes, as_path = 0) => {
-    const word = encoder.encode(`${keyword}\0`);
+    const word = encoder.encode(`${facts.word.keyword[keyword]}\0`);
     const word_ptr = put(word);
     const value_ptr = put(bytes);
     const fit = exports.line_fit(word_ptr, value_ptr, bytes.length, as_path);
@@ -66,7 +80,28 @@ export function page_module(module) {
     exports.release(word_ptr);
     return fit;
   };
-  return { module, facts, line_value, line_fit };
+  // The lines as config_description.h has them: each its keyword's number
+  // (one byte), its value's length (four bytes, the least significant
+  // first) and the value's bytes.
+  const config_text = (lines) => {
+    const size = lines.reduce((sum, line) => sum + 5 + line.value.length, 0);
+    const description = new Uint8Array(size);
+    const view = new DataView(description.buffer);
+    let at = 0;
+    for (const { keyword, value } of lines) {
+      description[at] = keyword;
+      view.setUint32(at + 1, value.length, true);
+      description.set(value, at + 5);
+      at += 5 + value.length;
+    }
+    const ptr = put(description);
+    written = null;
+    const status = exports.config_text(ptr, size);
+    exports.release(ptr);
+    if (status !== 0) throw new Error('the configuration was described wrongly');
+    return written;
+  };
+  return { module, facts, line_value, line_fit, config_text };
 }
 
 // The jobs a worker runs, each through its entry point: `pack` and `check`
@@ -92,7 +127,7 @@ export function run_module(module, job, io) {
 
   const result = {
     kind: 0, line: 0, text: '', message: '', listed: false, listing: '',
-    layout: null, titles: [], sources: [], image: null, refused: null,
+    layout: null, titles: [], sources: [], image: null, refusal: null,
   };
   let instance = null;
   const memory = () => new Uint8Array(instance.exports.memory.buffer);
@@ -143,7 +178,13 @@ export function run_module(module, job, io) {
     source(role, title, key_ptr, key_length, size) {
       result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
     },
-    refused(subject, title, tape) { result.refused = { subject, title, tape }; },
+    // After the outcome of a refusal: what it is about (a subject of
+    // `facts.subject`, with its title, tape and key slot, -1 where it has
+    // none), its line (0 for a message without one) and its message without
+    // that line's number.
+    refusal(subject, title, tape, slot, line, reason_ptr, reason_length) {
+      result.refusal = { subject, title, tape, slot, line, reason: text_at(reason_ptr, reason_length) };
+    },
     unpacked_file(role, title, name_ptr, name_length, offset, size) {
       (result.unpacked ||= { files: [], config: null }).files.push(
         { role, title, name: text_at(name_ptr, name_length), offset, size });

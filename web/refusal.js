@@ -1,5 +1,7 @@
 // What a refused run shows, and which control of the form it is about:
-// plain functions of a run's result and the form's state.
+// plain functions of a run's result and the form's state. The module gives
+// a refusal apart from its message (module.js's `refusal`): its subject, its
+// line and its words without the line's number.
 import { control, same_control, title_number } from './form.js';
 import { words } from './words.js';
 
@@ -9,19 +11,23 @@ export const message_text = (message) => message.replace(/\n$/, '');
 // What a run that could not finish says, or '' for one that finished.
 export const failed_text = (result) => (result.failed === undefined ? '' : words.run_failed(result.failed));
 
-// The control of the form that a refusal's subject names, or null.
-export function subject_control(refused, form, facts) {
-  if (!refused) return null;
-  const title = form.titles[refused.title];
-  switch (refused.subject) {
+// The control of the form that a refusal's subject names, or null: the
+// subject's title and tape count in the order of the configuration, which
+// is the form's.
+export function subject_control(refusal, form, facts) {
+  if (!refusal) return null;
+  const title = form.titles[refusal.title];
+  switch (refusal.subject) {
     case facts.subject.core: return control.core();
     case facts.subject.ipl_rom: return control.rom();
     case facts.subject.titles: return control.titles();
     case facts.subject.tapes: return title ? control.tapes(title.id) : null;
     case facts.subject.tape: {
-      const tape = title?.tapes[refused.tape];
+      const tape = title?.tapes[refusal.tape];
       return tape ? control.tape(title.id, tape.id) : null;
     }
+    case facts.subject.title: return title ? control.name(title.id) : null;
+    case facts.subject.button: return title ? control.key(title.id, refusal.slot) : null;
     default: return null;
   }
 }
@@ -40,18 +46,15 @@ function control_label(which, form) {
   }
 }
 
-// A hand build's refusal: its control, and its message with the control's
+// A hand build's refusal: its control, and its words after the control's
 // name where the command line gives a line of a text the user never saw.
-// `config` is what config.js's form_config made for the run.
+// `config` is what config.js's form_config made for the run: a refusal
+// about nothing in the form is about its line's control.
 export function hand_refusal(result, config, form, facts) {
-  const by_line = result.line > 0 ? config.controls[result.line - 1] : null;
-  const by_text = result.text ? config.items.find(({ entry }) => entry.name === result.text) ??
-    config.renames.find(({ name }) => name === result.text) : null;
-  const which = subject_control(result.refused, form, facts) ?? by_line?.control ?? by_text?.control ?? null;
-  const label = control_label(which, form) ??
-    config.controls.find((c) => same_control(c.control, which))?.label ?? by_text?.label;
-  let text = message_text(result.message);
-  const prefix = `${result.line}: `;
-  if (result.line > 0 && text.startsWith(prefix) && label) text = words.labelled(label, text.slice(prefix.length));
+  const { refusal } = result;
+  const by_line = refusal.line > 0 ? config.controls[refusal.line - 1] : null;
+  const which = subject_control(refusal, form, facts) ?? by_line?.control ?? null;
+  const label = control_label(which, form) ?? config.controls.find((c) => same_control(c.control, which))?.label;
+  const text = refusal.line > 0 && label ? words.labelled(label, refusal.reason) : message_text(result.message);
   return { control: which, text };
 }

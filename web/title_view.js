@@ -3,7 +3,7 @@
 // changed since they were last rendered. Its tapes are keyed the same way.
 import { chooser, el, set_text } from './dom.js';
 import {
-  add_tapes, file_entry, move_tape, remove_tape, set_key, set_name, slot_names, title_of,
+  add_tapes, file_entry, move_tape, remove_tape, set_key, set_name, title_of,
 } from './form.js';
 import { choose_key, key_picker, key_select } from './key_picker.js';
 import { words } from './words.js';
@@ -64,7 +64,7 @@ export function make_title_view(id, ctx) {
     const { picker, heading, focus } = key_picker({
       id: node_id('keys'),
       heading_id: node_id('keys-heading'),
-      heading: words.key_for(slot_names[slot], shown.number),
+      heading: words.key_for(ctx.facts.buttons[slot], shown.number),
       keys: ctx.facts.keys,
       chosen: title().buttons[slot],
       pick: (key) => {
@@ -86,7 +86,7 @@ export function make_title_view(id, ctx) {
       if (open_slot === slot) close_picker();
     };
     const toggle = el('button', { type: 'button', id: node_id(`picker-${slot}`), 'aria-expanded': 'false',
-                                  'aria-label': words.key_picker_for(slot_names[slot]) }, words.keys);
+                                  'aria-label': words.key_picker_for(ctx.facts.buttons[slot]) }, words.keys);
     toggle.onclick = () => {
       if (open_slot === slot) close_picker(toggle);
       else open_picker(slot);
@@ -94,7 +94,7 @@ export function make_title_view(id, ctx) {
     selects[slot] = select;
     toggles[slot] = toggle;
     return el('div', { className: 'button-pick' },
-      el('label', { htmlFor: select.id }, slot_names[slot]), el('div', {}, select, toggle));
+      el('label', { htmlFor: select.id }, ctx.facts.buttons[slot]), el('div', {}, select, toggle));
   }
 
   // ---- Tapes ---------------------------------------------------------------
@@ -189,7 +189,7 @@ export function make_title_view(id, ctx) {
     el('div', { className: 'row' },
       el('div', { className: 'field' }, el('label', { htmlFor: name.id }, words.name), name)),
     warning, drop_zone,
-    el('div', { className: 'buttons' }, ...slot_names.map((_, slot) => button_choice(slot))),
+    el('div', { className: 'buttons' }, ...ctx.facts.buttons.map((_, slot) => button_choice(slot))),
     picker_box,
     el('p', {}, remove));
 
@@ -200,7 +200,7 @@ export function make_title_view(id, ctx) {
       shown.number = number;
       legend.textContent = words.title(number);
       list.setAttribute('aria-label', words.tapes_of_title(number));
-      if (open_picker_heading) open_picker_heading.textContent = words.key_for(slot_names[open_slot], number);
+      if (open_picker_heading) open_picker_heading.textContent = words.key_for(ctx.facts.buttons[open_slot], number);
     }
     if (state.name !== shown.name || state.stored !== shown.stored) {
       shown.name = state.name;

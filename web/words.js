@@ -105,7 +105,18 @@ export const words = {
   splitting: 'Splitting the image…',
   splitting_reading: (name, done, total) =>
     `Splitting the image… reading ${name}: ${mib_text(done)} of ${mib_text(total)}`,
-  zip_renamed: (config_name, renamed) => `${config_name} names ` +
-    renamed.map(({ picked, named }) => `your "${picked}" as "${named}"`).join(' and ') +
-    ': put it beside the files of the .zip under that name to pack this image from them.',
+
+  // Where a habit of Windows went wrong, said beside the command line's
+  // message; and what the .zip after Edit in the form holds.
+  config_with_bom: (config_name) => `${config_name} is saved as UTF-8 with BOM (Notepad's "UTF-8 with BOM"), ` +
+    'which the tools do not read: save it as UTF-8 and open the folder again.',
+  config_as_utf16: (config_name) => `${config_name} is saved as UTF-16 (PowerShell 5's ">", Notepad's ` +
+    '"Unicode"), which the tools do not read: save it as UTF-8 and open the folder again.',
+  path_in_quotes: (quoted, bare) => `The path ${quoted} has quotes around it, as Explorer's "Copy as path" ` +
+    `gives it, and they count as part of the name: write it without them, as ${bare}.`,
+  config_one_folder_down: (config_name, folders) => `${config_name} is not at the top of the folder opened ` +
+    `but one folder down, in ${folders.map((folder) => `"${folder}"`).join(' and ')}: open ` +
+    (folders.length === 1 ? `the folder ${folders[0]}` : 'one of those folders') + ' instead.',
+  zip_holds_all: (config_name) => `The .zip holds ${config_name} and every file it names, yours too: ` +
+    'unzipped, quentaro-pack makes this very image there.',
 };

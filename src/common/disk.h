@@ -1,11 +1,16 @@
-// The narrow seam where the tool meets the file system: reading the
-// configuration, measuring and reading inputs, and writing the image.
-// std_disk is the real one; tests and fuzzers stand in for it.
+// The narrow seam where the tools meet the file system: reading the
+// configuration, measuring and reading inputs, and writing the image for the
+// packer; opening an image to read for the lister and the unpacker; and the
+// unpacker's new folder. std_disk is the real one, the page has its own
+// (src/web/folder_disk.h), and tests and fuzzers stand in for it. What it
+// makes comes from malloc (memory.h): a run whose memory has run out gets
+// null, never an exception.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "common/memory.h"
 
 // One read of the configuration holds at most this many bytes and a NUL.
 inline constexpr std::size_t line_capacity = 256;
@@ -32,13 +37,41 @@ class output_file {
   virtual bool commit() = 0;
 };
 
+// An image to read: random access to its bytes, read a little at a time, so
+// that an image of any size is safe to scan.
+class image_source {
+ public:
+  virtual ~image_source() = default;
+  virtual std::uint64_t size() const = 0;
+  // Reads `count` bytes at `offset`, all within the image; false on a read error.
+  virtual bool read(std::uint64_t offset, void* bytes, std::size_t count) = 0;
+};
+
+// A new folder under construction, filled one file at a time. It takes its
+// name only on commit, and never in place of anything there; destroyed
+// without a commit, it leaves nothing behind.
+class output_folder {
+ public:
+  virtual ~output_folder() = default;
+  // Finishes the file being written, if any, and begins the new file `name`
+  // in the folder, which the writes that follow fill.
+  virtual bool create_file(const char* name) = 0;
+  virtual bool write(const void* bytes, std::size_t size) = 0;
+  // Finishes the file being written; false when that reports an error.
+  virtual bool close_file() = 0;
+  // Finishes the last file and gives the folder its name; false when that
+  // fails, a name taken in the meantime included, and then nothing is left
+  // behind and what is at the name stays as it was.
+  virtual bool commit() = 0;
+};
+
 enum class read_status { ok, cannot_read, changed };
 
 class disk {
  public:
   virtual ~disk() = default;
   // The configuration; null when it cannot be opened.
-  virtual std::unique_ptr<line_source> open_lines(const char* path) = 0;
+  virtual taken_object<line_source> open_lines(const char* path) = 0;
   // The size in bytes of a regular file that can be opened for reading, and 0
   // for anything else: missing, unopenable, empty, or not a regular file.
   virtual std::uint64_t file_size(const char* path) = 0;
@@ -47,5 +80,17 @@ class disk {
   virtual read_status read_file(const char* path, char* buffer, std::uint64_t size) = 0;
   // A new image that will take the name `path` when committed; null when it
   // cannot be created.
-  virtual std::unique_ptr<output_file> create_output(const char* path) = 0;
+  virtual taken_object<output_file> create_output(const char* path) = 0;
+
+  // A regular file opened to be read as an image, judged on the open file
+  // (opening never waits, even for a FIFO or a device); null for anything
+  // else, or when it cannot be opened.
+  virtual taken_object<image_source> open_image(const char* path) = 0;
+  // A new folder that will take the name `path`, which has no separator at
+  // its end, when committed; null when it cannot be made.
+  virtual taken_object<output_folder> create_folder(const char* path) = 0;
+  // Whether anything is at `path`, a link that leads nowhere included; what
+  // cannot be looked at (a folder on the way that may not be searched) is
+  // left to a creation to refuse.
+  virtual bool is_taken(const char* path) = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // Bytes from malloc, given back to free.
@@ -27,6 +28,14 @@ taken_array<T> take_array(std::size_t count) {
 // One object made in memory from malloc; null when there is none.
 template <typename T>
 struct destroy_and_free {
+  destroy_and_free() = default;
+  // One made as a derived type and held as its base, whose destructor is
+  // virtual: the memory is the same block.
+  template <typename U>
+  destroy_and_free(const destroy_and_free<U>&) {
+    static_assert(std::is_convertible_v<U*, T*>);
+  }
+
   void operator()(T* object) const {
     object->~T();
     std::free(object);

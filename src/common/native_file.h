@@ -54,6 +54,8 @@ class native_file {
   bool close();
   // Which file is open, whatever name it was opened by.
   bool identity(file_identity& file) const;
+  // The system's handle of what is open, or -1, for the list of temporary paths.
+  std::intptr_t handle() const { return handle_; }
 
  private:
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none

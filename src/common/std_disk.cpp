@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/native_file.h"
+#include "common/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -75,16 +76,65 @@ class image_output : public output_file {
   bool failed_ = false;
 };
 
+// An image on disk: a regular file, opened once without waiting and read at
+// any offset.
+class file_image : public image_source {
+ public:
+  // A regular file only, judged on the open file: a FIFO or a device has no
+  // size to scan back from, and opening one never waits.
+  bool open(const char* path) {
+    if (!file_.open_input(path)) return false;
+    if (file_.regular_size(size_)) return true;
+    size_ = 0;
+    return false;
+  }
+
+  std::uint64_t size() const override { return size_; }
+
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    auto* at = static_cast<char*>(bytes);
+    while (count > 0) {
+      // A read that ends early is a file that has shrunk since it was opened.
+      const std::int64_t n = file_.read_at(offset, at, count);
+      if (n <= 0) return false;
+      at += n;
+      offset += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  native_file file_;
+  std::uint64_t size_ = 0;
+};
+
+// The unpacker's folder, made as a temporary folder beside its name.
+class new_folder : public output_folder {
+ public:
+  bool create(const char* path) { return folder_.create(path); }
+  bool create_file(const char* name) override { return folder_.create_file(name); }
+  bool write(const void* bytes, std::size_t size) override { return folder_.write(bytes, size); }
+  bool close_file() override { return folder_.close_file(); }
+  bool commit() override { return folder_.commit(); }
+
+ private:
+  temp_folder folder_;
+};
+
 }  // namespace
 
-std::unique_ptr<line_source> std_disk::open_lines(const char* path) {
+taken_object<line_source> std_disk::open_lines(const char* path) {
   if (std::FILE* file = open_read_stream(path)) {
     file_identity identity;
     if (stream_identity(file, identity)) inputs_.add(identity);
-    return std::make_unique<file_lines>(file);
+    taken_object<line_source> lines = take_object<file_lines>(file);
+    if (lines == nullptr) std::fclose(file);
+    return lines;
   }
   std::error_code error;
-  if (fs::is_directory(native_path(path), error)) return std::make_unique<unreadable_lines>();
+  if (fs::is_directory(native_path(path), error)) return take_object<unreadable_lines>();
   return nullptr;
 }
 
@@ -122,8 +172,26 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
   return read_status::ok;
 }
 
-std::unique_ptr<output_file> std_disk::create_output(const char* path) {
-  auto output = std::make_unique<image_output>(inputs_, output_buffer_);
-  if (!output->create(path)) return nullptr;
+taken_object<output_file> std_disk::create_output(const char* path) {
+  taken_object<image_output> output = take_object<image_output>(inputs_, output_buffer_);
+  if (output == nullptr || !output->create(path)) return nullptr;
   return output;
+}
+
+taken_object<image_source> std_disk::open_image(const char* path) {
+  taken_object<file_image> image = take_object<file_image>();
+  if (image == nullptr || !image->open(path)) return nullptr;
+  return image;
+}
+
+taken_object<output_folder> std_disk::create_folder(const char* path) {
+  taken_object<new_folder> folder = take_object<new_folder>();
+  if (folder == nullptr || !folder->create(path)) return nullptr;
+  return folder;
+}
+
+bool std_disk::is_taken(const char* path) {
+  std::error_code error;
+  const fs::file_type type = fs::symlink_status(native_path(path), error).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
 }

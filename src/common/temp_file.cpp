@@ -1,5 +1,6 @@
 // The temporary file's life on every system: its name beside the target, and
-// each step taken with interrupts held as the contract in temp_file.h asks.
+// each step taken with interrupts held as the contract in temporary_paths.h
+// asks.
 #include "common/temp_file.h"
 
 #include <chrono>
@@ -7,6 +8,9 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "common/interrupts.h"
+#include "common/temporary_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -106,7 +110,13 @@ bool temp_file::create(const char* target) {
     // A name that is taken is never overwritten nor followed through a link.
     hold_interrupts();
     created_ = file_.create_new(path_.c_str());
-    if (created_) remove_on_interrupt(path_.c_str());
+    if (created_) noted_ = note_temporary_file(path_.c_str());
+    if (created_ && noted_ < 0) {
+      // A path too long to note is one the system could not have made.
+      file_.close();
+      remove_file(path_.c_str());
+      created_ = false;
+    }
     release_interrupts();
   }
   return created_;
@@ -124,7 +134,8 @@ bool temp_file::commit(const kept_files& kept) {
   done = done && (!through_link_ || may_be_replaced(target_.c_str(), kept)) &&
          rename_replacing(path_.c_str(), target_.c_str());
   if (done) {
-    remove_on_interrupt(nullptr);
+    forget_temporary(noted_);
+    noted_ = -1;
     created_ = false;
   }
   release_interrupts();
@@ -138,7 +149,8 @@ void temp_file::rollback() {
   // Closed first: Windows removes a name still open only once it is closed.
   file_.close();
   remove_file(path_.c_str());
-  remove_on_interrupt(nullptr);
+  forget_temporary(noted_);
+  noted_ = -1;
   created_ = false;
   release_interrupts();
 }

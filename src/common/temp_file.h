@@ -1,5 +1,7 @@
 // A new file written under a temporary name beside its target and put in the
-// target's place in one step: create, arm for interrupts, write, commit or roll back.
+// target's place in one step: create, write, commit or roll back. While it
+// is temporary it is noted in the run's list of temporary paths
+// (temporary_paths.h), which an interrupt empties.
 #pragma once
 
 #include <cstddef>
@@ -7,33 +9,6 @@
 #include <string>
 
 #include "common/native_file.h"
-
-// An interrupt ends the run: on POSIX systems SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT or SIGPIPE (each unless it was ignored when the run began, as under
-// nohup), on Windows Ctrl-C, Ctrl-Break or a closed console. It first removes
-// the one armed file, if any; the process then ends by the same signal (on
-// Windows, with the status of a program stopped by Ctrl-C).
-//
-// Holding: from hold_interrupts to its matching release_interrupts, an
-// interrupt that comes is not handled; it waits and is handled as soon as the
-// outermost hold is released. Holds nest, so a step that holds may call
-// another that holds too.
-//
-// The contract: arm and disarm only while interrupts are held, and hold them
-// across each pair of steps that the handler must not come between: creating
-// a file and arming it, renaming or removing it and disarming it. Then the
-// handler never misses a file that is ours, and never removes a name that
-// has just become the target or a file that is no longer ours.
-void hold_interrupts();
-void release_interrupts();
-// Whether an interrupt has come and waits for the release: a long step that
-// holds interrupts throughout asks it between writes, so that it can clean
-// up after itself before the release lets the interrupt end the run.
-bool interrupt_pending();
-
-// From now on an interrupt removes `path`; null disarms. The path is copied;
-// one too long to copy is not armed. Only while interrupts are held.
-void remove_on_interrupt(const char* path);
 
 // Files that a commit through a symbolic link must not replace: the run's
 // inputs, by identity, so that a link, hard or symbolic, to one of them is
@@ -78,7 +53,7 @@ class temp_file {
   // Creates TARGET.XXXXXXXX.tmp (eight hex digits) beside the file that
   // `target` leads to once symbolic links are followed, so that an image
   // reached through a link replaces what it leads to and the link stays; a
-  // link to nothing yet leads to the file to create. The new file is armed.
+  // link to nothing yet leads to the file to create. The new file is noted.
   // False when no new file can be created there.
   bool create(const char* target);
   bool write(const void* bytes, std::size_t count);
@@ -87,7 +62,7 @@ class temp_file {
   // as found at the moment of the rename. False when any of it fails, and
   // then rolled back: nothing left behind, the target as it was.
   bool commit(const kept_files& kept);
-  // Removes the file and disarms it, if it was created and not committed.
+  // Removes the file and forgets it, if it was created and not committed.
   void rollback();
 
  private:
@@ -96,9 +71,10 @@ class temp_file {
   std::string target_;
   bool through_link_ = false;
   bool created_ = false;
+  int noted_ = -1;  // its entry in the list of temporary paths
 };
 
-// What each system's part gives the temporary file, beside the interrupts.
+// What each system's part gives the temporary file.
 bool rename_replacing(const char* from, const char* to);
 bool remove_file(const char* path);
 // Whether `path` names nothing, or an ordinary file that `kept` does not

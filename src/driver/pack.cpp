@@ -11,7 +11,7 @@ namespace {
 // The configuration stays open only while it is read, and is closed on every
 // way out of here.
 failure read_all(const char* config_path, run_context& context, disk& files) {
-  std::unique_ptr<line_source> lines = files.open_lines(config_path);
+  taken_object<line_source> lines = files.open_lines(config_path);
   if (lines == nullptr) return {failure_kind::config_not_found, 0, config_path};
   return read_configuration(*lines, config_path, context, files);
 }

@@ -47,7 +47,7 @@ failure write_contents(output_file& output, const run_context& context, int titl
 }  // namespace
 
 failure write_image(const run_context& context, disk& files) {
-  std::unique_ptr<output_file> output = files.create_output(image_path);
+  taken_object<output_file> output = files.create_output(image_path);
   if (output == nullptr) return {failure_kind::cannot_create_output};
   if (failure f = write_contents(*output, context, context.catalogue.title_count(), files)) {
     return f;

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/disk.h"
 #include "config/title_catalogue.h"
 #include "image/directory_entry.h"
-#include "list/image_source.h"
 
 struct found_directory {
   std::uint64_t at = 0;  // the directory's first byte in the image

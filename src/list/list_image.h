@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/disk.h"
 #include "common/failure.h"
 #include "list/directory_finder.h"
-#include "list/image_source.h"
 
 // Lists `image`, called `name` in every line, into `listing`; `at`, when
 // given, is where the directory must begin instead of where the search finds

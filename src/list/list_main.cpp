@@ -8,8 +8,8 @@
 #include "common/failure.h"
 #include "common/image_name.h"
 #include "common/native_file.h"
+#include "common/std_disk.h"
 #include "common/version.h"
-#include "list/file_image.h"
 #include "list/list_image.h"
 #include "list/position_argument.h"
 
@@ -67,9 +67,10 @@ failure parse_arguments(int argc, char** argv, list_request& request) {
 }
 
 failure list_named(const list_request& request, std::string& listing) {
-  file_image image;
-  if (!image.open(request.path.c_str())) return {failure_kind::image_not_found, 0, request.path};
-  return list_image(request.path, image, request.have_position ? &request.position : nullptr,
+  std_disk files;
+  const taken_object<image_source> image = files.open_image(request.path.c_str());
+  if (image == nullptr) return {failure_kind::image_not_found, 0, request.path};
+  return list_image(request.path, *image, request.have_position ? &request.position : nullptr,
                     listing);
 }
 

@@ -2,20 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 #include "common/memory.h"
-#include "common/native_file.h"
-#include "common/native_folder.h"
-#include "common/temp_file.h"
 #include "config/run_context.h"
 
 namespace {
 
 constexpr std::size_t copy_chunk = std::size_t{1} << 20;
-constexpr int most_files = max_titles + 3;  // the tapes, the core, the IPL ROM, QUENTARO.CFG
 
 bool is_separator(char c) {
 #if defined(_WIN32)
@@ -24,63 +17,11 @@ bool is_separator(char c) {
   return c == '/';
 }
 
-// The folder under construction. Interrupts are held all the while, and
-// looked for between writes: an interrupted run removes what it made on its
-// own thread, and the release then ends it.
-class temporary_folder {
- public:
-  explicit temporary_folder(std::string path) : path_(std::move(path)) {}
-  ~temporary_folder() {
-    for (int i = file_count_; i-- > 0;) remove_file(files_[i].c_str());
-    if (created_) remove_empty_folder(path_.c_str());
-  }
-  temporary_folder(const temporary_folder&) = delete;
-  temporary_folder& operator=(const temporary_folder&) = delete;
+enum class written { done, cannot_read, cannot_write };
 
-  bool create() { return created_ = create_new_folder(path_.c_str()); }
-
-  // The new file `name` in the folder, noted for removal before it exists.
-  bool create_file(native_file& file, const std::string& name) {
-    files_[file_count_] = path_ + "/" + name;
-    if (!file.create_new(files_[file_count_].c_str())) return false;
-    ++file_count_;
-    return true;
-  }
-
-  // Gives the folder its final name; from then on it is no longer removed.
-  bool commit(const std::string& dir) {
-    if (!rename_to_free_name(path_.c_str(), dir.c_str())) return false;
-    file_count_ = 0;
-    created_ = false;
-    return true;
-  }
-
- private:
-  std::string path_;
-  std::string files_[most_files];
-  int file_count_ = 0;
-  bool created_ = false;
-};
-
-// DIR.<8 hex digits>.tmp beside DIR, which has no separator at its end.
-std::unique_ptr<temporary_folder> create_temporary(const std::string& dir) {
-  temporary_names names(dir);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto folder = std::make_unique<temporary_folder>(names.next());
-    if (folder->create()) return folder;
-  }
-  return nullptr;
-}
-
-enum class written { done, cannot_read, cannot_write, interrupted };
-
-written write_file(temporary_folder& folder, const std::string& name, const void* bytes,
-                   std::size_t size) {
-  native_file file;
-  if (!folder.create_file(file, name) || !file.write_all(bytes, size) || !file.close()) {
-    return written::cannot_write;
-  }
-  return interrupt_pending() ? written::interrupted : written::done;
+written write_file(output_folder& folder, const char* name, const void* bytes, std::size_t size) {
+  const bool done = folder.create_file(name) && folder.write(bytes, size) && folder.close_file();
+  return done ? written::done : written::cannot_write;
 }
 
 // One buffer for every copy, taken before anything is made.
@@ -90,22 +31,20 @@ struct copy_buffer {
   char* data() const { return bytes.get(); }
 };
 
-written copy_span(temporary_folder& folder, image_source& image, const unpacked_file& span,
+written copy_span(output_folder& folder, image_source& image, const unpacked_file& span,
                   copy_buffer& buffer) {
-  native_file file;
-  if (!folder.create_file(file, span.name)) return written::cannot_write;
+  if (!folder.create_file(span.name.c_str())) return written::cannot_write;
   for (std::uint64_t done = 0; done < span.size;) {
-    if (interrupt_pending()) return written::interrupted;
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), span.size - done));
     if (!image.read(span.offset + done, buffer.data(), count)) return written::cannot_read;
-    if (!file.write_all(buffer.data(), count)) return written::cannot_write;
+    if (!folder.write(buffer.data(), count)) return written::cannot_write;
     done += count;
   }
-  return file.close() ? written::done : written::cannot_write;
+  return folder.close_file() ? written::done : written::cannot_write;
 }
 
-written write_all_files(temporary_folder& folder, image_source& image, const unpack_plan& plan,
+written write_all_files(output_folder& folder, image_source& image, const unpack_plan& plan,
                         copy_buffer& buffer) {
   written w = copy_span(folder, image, plan.core, buffer);
   if (w == written::done) w = copy_span(folder, image, plan.ipl_rom, buffer);
@@ -118,15 +57,6 @@ written write_all_files(temporary_folder& folder, image_source& image, const unp
   return w;
 }
 
-bool exists(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(native_path(path.c_str()), error);
-  // What cannot be looked at (a folder on the way that may not be searched)
-  // is left to the folder's creation to refuse.
-  return status.type() != std::filesystem::file_type::not_found &&
-         status.type() != std::filesystem::file_type::none;
-}
-
 // DIR without separators at its end, which name no other folder.
 std::string folder_target(const std::string& dir) {
   std::string target = dir;
@@ -134,11 +64,19 @@ std::string folder_target(const std::string& dir) {
   return target;
 }
 
-failure write_held(image_source& image, const std::string& image_name, const unpack_plan& plan,
-                   const std::string& dir, copy_buffer& buffer) {
+}  // namespace
+
+failure write_unpacked_folder(disk& files, image_source& image, const std::string& image_name,
+                              const unpack_plan& plan, const std::string& dir) {
+  // A name given with a separator at its end is the same name: a file or a
+  // link there is as taken as without it.
   const std::string target = folder_target(dir);
-  const std::unique_ptr<temporary_folder> folder = create_temporary(target);
+  if (files.is_taken(target.c_str())) return {failure_kind::folder_exists, 0, dir};
+  copy_buffer buffer;
+  if (buffer.data() == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
+  const taken_object<output_folder> folder = files.create_folder(target.c_str());
   if (folder == nullptr) return {failure_kind::cannot_create_folder, 0, dir};
+  // Every way out below leaves nothing: the folder is removed unless committed.
   switch (write_all_files(*folder, image, plan, buffer)) {
     case written::done:
       break;
@@ -146,28 +84,10 @@ failure write_held(image_source& image, const std::string& image_name, const unp
       return {failure_kind::cannot_read, 0, image_name};
     case written::cannot_write:
       return {failure_kind::cannot_write_folder, 0, dir};
-    case written::interrupted:
-      return {failure_kind::cannot_write_folder, 0, dir};  // the release ends the run first
   }
-  if (interrupt_pending()) return {failure_kind::cannot_write_folder, 0, dir};
-  if (!folder->commit(target)) {
-    if (exists(target)) return {failure_kind::folder_exists, 0, dir};
+  if (!folder->commit()) {
+    if (files.is_taken(target.c_str())) return {failure_kind::folder_exists, 0, dir};
     return {failure_kind::cannot_write_folder, 0, dir};
   }
   return {};
-}
-
-}  // namespace
-
-failure write_unpacked_folder(image_source& image, const std::string& image_name,
-                              const unpack_plan& plan, const std::string& dir) {
-  // A name given with a separator at its end is the same name: a file or a
-  // link there is as taken as without it.
-  if (exists(folder_target(dir))) return {failure_kind::folder_exists, 0, dir};
-  copy_buffer buffer;
-  if (buffer.data() == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
-  hold_interrupts();
-  const failure f = write_held(image, image_name, plan, dir, buffer);  // all removed on failure
-  release_interrupts();
-  return f;
 }

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "common/disk.h"
 #include "common/failure.h"
-#include "list/image_source.h"
 #include "unpack/unpack_plan.h"
 
-// Creates the folder `dir`, which must not exist, holding QUENTARO.CFG and
-// every file of the plan; `image_name` names the image in a read error. On
-// any failure, and when interrupted, nothing is left behind.
-failure write_unpacked_folder(image_source& image, const std::string& image_name,
+// Creates the folder `dir` through `files`, holding QUENTARO.CFG and every
+// file of the plan; `dir` must not exist, and `image_name` names the image
+// in a read error. On any failure nothing is left behind; an interrupt
+// removes the folder too, before it ends the run.
+failure write_unpacked_folder(disk& files, image_source& image, const std::string& image_name,
                               const unpack_plan& plan, const std::string& dir);

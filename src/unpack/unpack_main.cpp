@@ -9,8 +9,8 @@
 
 #include "common/console.h"
 #include "common/native_file.h"
+#include "common/std_disk.h"
 #include "common/version.h"
-#include "list/file_image.h"
 #include "list/position_argument.h"
 #include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
@@ -77,10 +77,11 @@ asked parse_arguments(int argc, char** argv, arguments& args) {
 
 failure unpack(const arguments& args, std::string& done) {
   const std::string& image_name = args.paths[0];
-  file_image image;
-  if (!image.open(image_name.c_str())) return {failure_kind::image_not_found, 0, image_name};
-  file_image given;
-  if (!given.open(args.given.c_str())) {
+  std_disk files;
+  const taken_object<image_source> image = files.open_image(image_name.c_str());
+  if (image == nullptr) return {failure_kind::image_not_found, 0, image_name};
+  const taken_object<image_source> given = files.open_image(args.given.c_str());
+  if (given == nullptr) {
     return {args.which == given_part::core ? failure_kind::core_not_found
                                            : failure_kind::ipl_rom_not_found,
             0, args.given};
@@ -88,11 +89,13 @@ failure unpack(const arguments& args, std::string& done) {
   // Sixteen 32-byte entries and the spans: kept off the stack with the rest.
   const taken_object<unpack_plan> plan = take_object<unpack_plan>();
   if (plan == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
-  if (failure f = plan_unpack(image, args.have_position ? &args.position : nullptr, args.which,
-                              given, args.given, image_name, *plan)) {
+  if (failure f = plan_unpack(*image, args.have_position ? &args.position : nullptr, args.which,
+                              *given, args.given, image_name, *plan)) {
     return f;
   }
-  if (failure f = write_unpacked_folder(image, image_name, *plan, args.paths[1])) return f;
+  if (failure f = write_unpacked_folder(files, *image, image_name, *plan, args.paths[1])) {
+    return f;
+  }
   done = unpacked_line(image_name, args.paths[1], plan->directory.title_count);
   return {};
 }

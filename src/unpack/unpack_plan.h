@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/disk.h"
 #include "common/failure.h"
 #include "config/title_catalogue.h"
 #include "list/directory_finder.h"
-#include "list/image_source.h"
 
 // Which part of the image's front the user gives: the image records no
 // length for either, so one of them splits the front.

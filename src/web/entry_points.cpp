@@ -97,31 +97,6 @@ void report_sources(const failure& f, const run_context& context, folder_disk& f
   }
 }
 
-// The refusals whose subject the page marks in a folder's form: a file it
-// lacks, or titles and tapes the count or the data refuse. Of the others it
-// shows the message, by its line where it has one.
-bool marked_in_folder(failure_kind kind) {
-  switch (kind) {
-    case failure_kind::no_title:
-    case failure_kind::too_many_titles:
-    case failure_kind::core_not_found:
-    case failure_kind::no_ipl_rom:
-    case failure_kind::no_tape_image:
-    case failure_kind::too_many_tapes:
-    case failure_kind::cannot_find:
-    case failure_kind::too_much_tape_data:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void report_refused(const failure& f) {
-  const failure_subject& about = f.subject;
-  if (!marked_in_folder(f.kind) || about.kind == subject_kind::none) return;
-  host_refused(static_cast<int>(about.kind), about.title, about.tape);
-}
-
 // What a packed configuration holds, for the page's form and its picture of
 // the image; after a refusal, what it named up to the refused line.
 void report_packed(const failure& f, const run_context& context, folder_disk& files) {
@@ -131,8 +106,6 @@ void report_packed(const failure& f, const run_context& context, folder_disk& fi
                                      static_cast<std::uint64_t>(context.tape_total);
     report_layout(static_cast<double>(context.core_size), static_cast<double>(context.ipl_rom_size),
                   directory, image_size);
-  } else {
-    report_refused(f);
   }
   report_entries(directory);
   report_sources(f, context, files);

@@ -5,6 +5,7 @@
 #include "config/config_syntax.h"
 #include "web/folder_path.h"
 #include "web/host.h"
+#include "web/host_image.h"
 
 namespace {
 
@@ -100,10 +101,10 @@ bool folder_key(const char* path, std::string& key) {
   return resolve_in_folder(path, host_tree(), key);
 }
 
-std::unique_ptr<line_source> folder_disk::open_lines(const char* path) {
+taken_object<line_source> folder_disk::open_lines(const char* path) {
   const int id = find_in_folder(path);
   if (id == host_no_file) return nullptr;
-  return std::make_unique<host_lines>(id);
+  return take_object<host_lines>(id);
 }
 
 std::uint64_t folder_disk::file_size(const char* path) {
@@ -120,6 +121,14 @@ read_status folder_disk::read_file(const char* path, char* buffer, std::uint64_t
   return read_status::ok;
 }
 
-std::unique_ptr<output_file> folder_disk::create_output(const char*) {
-  return std::make_unique<host_output>();
+taken_object<output_file> folder_disk::create_output(const char*) {
+  return take_object<host_output>();
 }
+
+taken_object<image_source> folder_disk::open_image(const char* path) {
+  const int id = find_in_folder(path);
+  if (id < 0) return nullptr;
+  return take_object<host_image>(id);
+}
+
+bool folder_disk::is_taken(const char* path) { return find_in_folder(path) != host_no_file; }

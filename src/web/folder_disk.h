@@ -13,8 +13,13 @@ bool folder_key(const char* path, std::string& key);
 
 class folder_disk : public disk {
  public:
-  std::unique_ptr<line_source> open_lines(const char* path) override;
+  taken_object<line_source> open_lines(const char* path) override;
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
-  std::unique_ptr<output_file> create_output(const char* path) override;
+  taken_object<output_file> create_output(const char* path) override;
+  // A file of the folder as an image, read through the host.
+  taken_object<image_source> open_image(const char* path) override;
+  // The page makes no folder: it hands an unpacked image's files to the form.
+  taken_object<output_folder> create_folder(const char*) override { return nullptr; }
+  bool is_taken(const char* path) override;
 };

@@ -56,10 +56,6 @@ void host_unpacked_file(int role, int title, const char* name, std::size_t name_
                         double offset, double size);
 // The configuration that unpacking writes.
 QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::size_t length);
-// What the run's refusal is about, for the refusals the page marks in a
-// folder's form: a subject_kind, with its title and tape where it has them
-// (-1 where not).
-QUENTARO_HOST(refused) void host_refused(int subject, int title, int tape);
 // Every refusal, after its outcome: what it is about (a subject_kind, with
 // its title, tape and key slot from 0, each -1 where it has none), the
 // configuration's line its message begins with (0 for a message without

@@ -1,7 +1,7 @@
 // A picked image for the lister, read through the host at any offset.
 #pragma once
 
-#include "list/image_source.h"
+#include "common/disk.h"
 
 class host_image : public image_source {
  public:

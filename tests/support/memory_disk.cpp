@@ -37,12 +37,98 @@ class memory_output : public output_file {
   std::string bytes_;
 };
 
+// An image read from a copy of a file's bytes; a path that cannot be read
+// opens, and each read of it fails.
+class memory_image : public image_source {
+ public:
+  memory_image(std::string bytes, bool fails) : bytes_(std::move(bytes)), fails_(fails) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+    if (fails_ || offset > bytes_.size() || count > bytes_.size() - offset) return false;
+    std::memcpy(bytes, bytes_.data() + offset, count);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  bool fails_;
+};
+
+// A new folder, made at its path and a ".tmp" and renamed at the commit.
+class memory_folder : public output_folder {
+ public:
+  memory_folder(memory_disk& owner, std::string target)
+      : owner_(owner), target_(std::move(target)), path_(target_ + ".tmp") {}
+  ~memory_folder() override {
+    if (made_) remove_all();
+  }
+  memory_folder(const memory_folder&) = delete;
+  memory_folder& operator=(const memory_folder&) = delete;
+
+  bool create() {
+    if (owner_.folder_step_fails() || owner_.is_taken(path_.c_str())) return false;
+    owner_.folders.insert(path_);
+    made_ = true;
+    return true;
+  }
+
+  bool create_file(const char* name) override {
+    if (!close_file() || owner_.folder_step_fails()) return false;
+    const std::string path = path_ + "/" + name;
+    if (owner_.files.count(path) != 0) return false;
+    owner_.files[path];
+    open_ = path;
+    return true;
+  }
+  bool write(const void* bytes, std::size_t size) override {
+    if (open_.empty() || owner_.folder_step_fails()) return false;
+    owner_.files[open_].append(static_cast<const char*>(bytes), size);
+    return true;
+  }
+  bool close_file() override {
+    if (open_.empty()) return true;
+    open_.clear();
+    return !owner_.folder_step_fails();
+  }
+  bool commit() override {
+    if (!close_file()) return false;
+    if (owner_.before_folder_commit) owner_.before_folder_commit();
+    if (owner_.folder_step_fails() || owner_.is_taken(target_.c_str())) return false;
+    const std::string prefix = path_ + "/";
+    for (auto file = owner_.files.lower_bound(prefix);
+         file != owner_.files.end() && file->first.compare(0, prefix.size(), prefix) == 0;) {
+      owner_.files[target_ + "/" + file->first.substr(prefix.size())] = std::move(file->second);
+      file = owner_.files.erase(file);
+    }
+    owner_.folders.erase(path_);
+    owner_.folders.insert(target_);
+    made_ = false;
+    return true;
+  }
+
+ private:
+  void remove_all() {
+    const std::string prefix = path_ + "/";
+    for (auto file = owner_.files.lower_bound(prefix);
+         file != owner_.files.end() && file->first.compare(0, prefix.size(), prefix) == 0;) {
+      file = owner_.files.erase(file);
+    }
+    owner_.folders.erase(path_);
+  }
+
+  memory_disk& owner_;
+  std::string target_;
+  std::string path_;
+  std::string open_;  // the file being written, if any
+  bool made_ = false;
+};
+
 }  // namespace
 
-std::unique_ptr<line_source> memory_disk::open_lines(const char* path) {
+taken_object<line_source> memory_disk::open_lines(const char* path) {
   const auto file = files.find(path);
   if (file == files.end()) return nullptr;
-  return std::make_unique<memory_lines>(file->second, unreadable.count(path) != 0);
+  return take_object<memory_lines>(file->second, unreadable.count(path) != 0);
 }
 
 std::uint64_t memory_disk::file_size(const char* path) {
@@ -63,7 +149,24 @@ read_status memory_disk::read_file(const char* path, char* buffer, std::uint64_t
   return read_status::ok;
 }
 
-std::unique_ptr<output_file> memory_disk::create_output(const char*) {
+taken_object<output_file> memory_disk::create_output(const char*) {
   if (refuse_create) return nullptr;
-  return std::make_unique<memory_output>(*this);
+  return take_object<memory_output>(*this);
+}
+
+taken_object<image_source> memory_disk::open_image(const char* path) {
+  const auto file = files.find(path);
+  if (file == files.end()) return nullptr;
+  return take_object<memory_image>(file->second, unreadable.count(path) != 0);
+}
+
+taken_object<output_folder> memory_disk::create_folder(const char* path) {
+  taken_object<memory_folder> folder = take_object<memory_folder>(*this, path);
+  if (folder == nullptr || !folder->create()) return nullptr;
+  return folder;
+}
+
+bool memory_disk::is_taken(const char* path) {
+  const std::string name = path;
+  return files.count(name) != 0 || folders.count(name) != 0;
 }

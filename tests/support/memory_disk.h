@@ -1,5 +1,7 @@
 // A disk held in memory, for tests and fuzzers: files are strings in a map,
-// the image is kept only when committed, and faults can be switched on.
+// the image is kept only when committed, a new folder's files are entries
+// under its temporary name until it is committed, and faults can be switched
+// on.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +44,26 @@ class memory_disk : public disk {
   std::size_t outputs_open = 0;  // images created and not yet finished or discarded
   std::size_t file_size_calls = 0;
 
-  std::unique_ptr<line_source> open_lines(const char* path) override;
+  // The folders there, by path; a folder's files are the entries of `files`
+  // under its path and a '/'.
+  std::set<std::string> folders;
+  // Every step taken on a new folder counts, from 1: making it, each file
+  // begun, each write, each file finished, and the commit. The step
+  // numbered `failing_folder_step` fails; 0 fails none.
+  int folder_steps = 0;
+  int failing_folder_step = 0;
+  // Called as a new folder is committed, before the name is looked at, to
+  // change the disk under the writer.
+  std::function<void()> before_folder_commit;
+
+  taken_object<line_source> open_lines(const char* path) override;
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
-  std::unique_ptr<output_file> create_output(const char* path) override;
+  taken_object<output_file> create_output(const char* path) override;
+  taken_object<image_source> open_image(const char* path) override;
+  taken_object<output_folder> create_folder(const char* path) override;
+  bool is_taken(const char* path) override;
+
+  // Whether the next folder step fails; counts it.
+  bool folder_step_fails() { return ++folder_steps == failing_folder_step; }
 };

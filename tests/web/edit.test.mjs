@@ -1,11 +1,11 @@
 // Edit in the form: a listed image split with its core or its IPL ROM fills
 // the form; built unchanged it is the same image, built with changes it is
 // what quentaro-pack makes of the unpacked folder with the same changes, and
-// the .zip's files pack it again. Refusals are quentaro-unpack's messages.
+// the .zip packs it again with nothing added. Refusals are quentaro-unpack's messages.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read, run_to_end,
@@ -101,12 +101,16 @@ describe('an image edited in the form', () => {
       assert.deepEqual(await download(page, 'Download QUENTARO.CFG'), read(join(folder, 'QUENTARO.CFG')),
         "quentaro-unpack's configuration");
 
-      // The .zip holds quentaro-unpack's files but the given one.
+      // The .zip holds quentaro-unpack's files, the given one under its name
+      // there, and packs the image as it is.
       const unpacked = join(root, 'from-zip');
       unzip_into(await download(page, 'Download the files taken from the image (.zip)'), unpacked);
       const zipped = readdirSync(unpacked).filter((name) => name !== 'files.zip').sort();
-      assert.deepEqual(zipped, readdirSync(folder).filter((name) => name !== c.unpacked).sort());
+      assert.deepEqual(zipped, readdirSync(folder).sort());
       for (const name of zipped) assert.deepEqual(read(join(unpacked, name)), read(join(folder, name)), name);
+      assert.deepEqual(read(join(unpacked, c.unpacked)), read(join(dir, c.given)));
+      assert.equal(pack_in(unpacked).status, 0);
+      assert.deepEqual(read(join(unpacked, 'QUENTARO.GBA')), original, "packed from the .zip's files");
 
       // The part split off and the tapes are shown as taken from the image.
       const taken = (text, yes) => page.getByText(`${text}${yes ? ' (taken from the image)' : ''}`, { exact: true });
@@ -121,14 +125,13 @@ describe('an image edited in the form', () => {
       assert.equal(await second.getByLabel('Name', { exact: true }).inputValue(), 'Ends with space ');
       assert.deepEqual(await build(page), original, 'built with nothing changed');
 
-      // Built from the form, the .zip's files and the given one beside them,
-      // under the name the form's configuration gives it, pack the image.
+      // Built from the form, the .zip's files, the given one among them under
+      // the name the form's configuration gives it, pack the image as they are.
       const files = join(root, 'built-zip');
       unzip_into(await download(page, 'Download the files taken from the image (.zip)'), files);
       const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
       const [, named] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
-      await page.getByText(`names your "${c.given}" as "${named}"`).waitFor();
-      copyFileSync(join(dir, c.given), join(files, named));
+      assert.deepEqual(read(join(files, named)), read(join(dir, c.given)));
       assert.equal(pack_in(files).status, 0);
       assert.deepEqual(read(join(files, 'QUENTARO.GBA')), original, "packed from the .zip's files");
 

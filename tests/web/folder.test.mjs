@@ -3,7 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { truncateSync, writeFileSync } from 'node:fs';
+import { truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read, run_to_end,
 } from './support.mjs';
@@ -71,6 +71,44 @@ describe('a folder', () => {
     });
     assert.equal(pack_in(dir, 'slashes.cfg').status, 0);
     await open_folder(page, dir);
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
+  });
+
+  // The configuration's paths into subfolders are its own: the form says
+  // nothing of them and builds them as they are, and the same files picked
+  // again, for the same title or another, are named by those very paths. Two
+  // files of the folder alike in all but their paths stay two.
+  test('paths into subfolders stay as the configuration gives them, for the same files picked again', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const dir = temp_dir(t);
+    const head = 'CORE: bin/core.bin\nIPLROM: ipl.rom\n';
+    const tutor = 'TITLE: Tutor\nTAPEIMG: tapes/typing-tutor.tape\nTAPEIMG: tapes/maze-walk.tape\n';
+    write_files(dir, {
+      'bin/core.bin': 'CORE'.repeat(50), 'ipl.rom': 'ROM!'.repeat(30), 'maze-walk.tape': 'M'.repeat(40),
+      'tapes/typing-tutor.tape': 'T'.repeat(60), 'tapes/maze-walk.tape': 'M'.repeat(40),
+      'QUENTARO.CFG': `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\n${tutor}`,
+    });
+    const time = new Date('2024-05-01T12:00:00Z');
+    for (const name of ['maze-walk.tape', 'tapes/maze-walk.tape']) utimesSync(join(dir, name), time, time);
+    await open_folder(page, dir);
+    await page.getByText(/^Packed the folder/).waitFor();
+    assert.equal(await page.getByText('No line of QUENTARO.CFG can name').count(), 0);
+
+    const maze = page.getByRole('group', { name: 'Title 1', exact: true });
+    await maze.getByLabel('Tape images', { exact: true }).setInputFiles(
+      [join(dir, 'maze-walk.tape'), join(dir, 'tapes/typing-tutor.tape')]);
+    await maze.getByRole('listitem').nth(2).waitFor();
+    assert.equal(await page.getByText('No line of QUENTARO.CFG can name').count(), 0);
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
+    await page.getByText(/^Built QUENTARO.GBA/).waitFor();
+    const config = await download(page, 'Download QUENTARO.CFG');
+    assert.equal(config.toString(), `${head}TITLE: Maze\nTAPEIMG: maze-walk.tape\nTAPEIMG: maze-walk.tape\n` +
+      `TAPEIMG: tapes/typing-tutor.tape\n${tutor}`);
+    assert.equal(await page.getByRole('list', { name: 'Names to save files under' }).getByRole('listitem').count(),
+      0);
+    writeFileSync(join(dir, 'QUENTARO.CFG'), config);
+    assert.equal(pack_in(dir).status, 0);
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
   });
 

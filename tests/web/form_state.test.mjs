@@ -25,7 +25,7 @@ const text_of = async (blob) => Buffer.from(await blob.arrayBuffer()).toString('
 
 // A form of two titles as a person fills it, with what each step changed.
 function filled() {
-  const form = new_form();
+  const form = new_form(module.facts.limit.buttons);
   const changes = [
     set_file(form, 'core', picked('core.bin', 'CORE')),
     set_file(form, 'rom', picked('ipl.rom', 'ROM')),
@@ -65,7 +65,7 @@ describe("the form's state", () => {
   });
 
   test('a form filled from a run is unchanged, its names kept as bytes until typed', () => {
-    const form = new_form();
+    const form = new_form(module.facts.limit.buttons);
     const roles = module.facts.role;
     const name = new Uint8Array([0x43, 0x61, 0x66, 0xc3]);  // "Caf" and a character cut in two
     const run = {
@@ -116,11 +116,15 @@ describe('the configuration made from the form', () => {
   test("a refusal by line is about that line's control, named as the form names it", () => {
     const { form, first } = filled();
     const made = config.form_config(form);
-    const refused = (line, message, text = '') => hand_refusal(
-      { kind: 1, line, text, message: `${message}\n`, refused: null }, made, form, module.facts);
-    assert.deepEqual(refused(3, '3: Illegal identifier'),
+    // As the module reports them: the subject apart, and the words without the line's number.
+    const { subject } = module.facts;
+    const refused = (line, message, reason, about = { subject: subject.none, title: -1, tape: -1 }) => hand_refusal(
+      { kind: 1, line, message: `${message}\n`, refusal: { slot: -1, ...about, line, reason } }, made, form,
+      module.facts);
+    assert.deepEqual(refused(3, '3: Illegal identifier', 'Illegal identifier'),
       { control: control.name(first.id), text: 'Title 1, Name: Illegal identifier' });
-    assert.deepEqual(refused(0, "Cannot read 'x (2).tape'", 'x (2).tape'),
+    assert.deepEqual(refused(0, "Cannot read 'x (2).tape'", "Cannot read 'x (2).tape'",
+      { subject: subject.tape, title: 1, tape: 0 }),
       { control: control.tape(form.titles[1].id, form.titles[1].tapes[0].id), text: "Cannot read 'x (2).tape'" });
   });
 });

@@ -3,7 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { rmSync, writeFileSync } from 'node:fs';
+import { rmSync, utimesSync, writeFileSync } from 'node:fs';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, download, shown, read, run_to_end,
 } from './support.mjs';
@@ -182,6 +182,36 @@ describe('building by hand', () => {
     const native = pack_in(saved);
     assert.equal(native.status, 0, String(native.stderr));
     assert.deepEqual(image, read(join(saved, 'QUENTARO.GBA')));
+  });
+});
+
+describe('a file picked again', () => {
+  // One file picked twice, the second time for another title, is one file
+  // of the configuration; another of the same name, size and time, but not
+  // the same bytes, is not.
+  test('keeps its name, and another of its name, size and time does not', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const dir = temp_dir(t);
+    write_files(dir, { ...inputs, 'maze.tape': 'MAZE-ONE', 'other/maze.tape': 'MAZE-TWO' });
+    const time = new Date('2024-05-01T12:00:00Z');
+    for (const name of ['maze.tape', 'other/maze.tape']) utimesSync(join(dir, name), time, time);
+    await pick_inputs(page, dir);
+    await add_title(page, 1, 'One', [join(dir, 'maze.tape')]);
+    await add_title(page, 2, 'Two', [join(dir, 'maze.tape'), join(dir, 'other/maze.tape')]);
+    await build(page);
+    const config = await download(page, 'Download QUENTARO.CFG');
+    assert.equal(config.toString(), 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: One\nTAPEIMG: maze.tape\n' +
+      'TITLE: Two\nTAPEIMG: maze.tape\nTAPEIMG: maze (2).tape\n');
+    const saves = await page.getByRole('list', { name: 'Names to save files under' }).getByRole('listitem')
+      .allTextContents();
+    assert.deepEqual(saves, ['Save the file picked as Title 2, tape 2 (maze.tape, 8 bytes) as "maze (2).tape".']);
+    const saved = temp_dir(t);
+    write_files(saved, { 'core.bin': inputs['core.bin'], 'ipl.rom': inputs['ipl.rom'], 'maze.tape': 'MAZE-ONE',
+                         'maze (2).tape': 'MAZE-TWO', 'QUENTARO.CFG': config });
+    const native = pack_in(saved);
+    assert.equal(native.status, 0, String(native.stderr));
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(saved, 'QUENTARO.GBA')));
   });
 });
 

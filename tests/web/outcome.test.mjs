@@ -81,6 +81,30 @@ describe('the outcome', () => {
     assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')));
   });
 
+  // Whatever the refusal's subject is, its control is marked: a key, or the
+  // core whose line has no value.
+  test('a refused folder marks the control its refusal is about', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const inputs = { 'core.bin': 'C'.repeat(40), 'ipl.rom': 'R'.repeat(16), 'a.tape': 'A'.repeat(30) };
+    const cases = [
+      { cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\nB: NOKEY\n',
+        control: () => title(page, 1).getByLabel('B', { exact: true }) },
+      { cfg: 'CORE:\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\n',
+        control: () => page.getByLabel('Emulator core', { exact: true }) },
+    ];
+    for (const c of cases) {
+      const dir = temp_dir(t);
+      write_files(dir, { ...inputs, 'QUENTARO.CFG': c.cfg });
+      const native = pack_in(dir);
+      assert.equal(native.status, 255);
+      await open_folder(page, dir);
+      assert.equal(await page.getByRole('alert').textContent(), shown(native.stderr));
+      assert.equal(await c.control().getAttribute('aria-invalid'), 'true', c.cfg);
+      assert.ok(await is_focused(c.control()), c.cfg);
+    }
+  });
+
   test('an empty folder is said, and clears what came before', async (t) => {
     const { page } = await session(t);
     await load(page);

@@ -1,0 +1,64 @@
+// Where a habit of Windows went wrong, a folder's refusal gets a note beside
+// it: the configuration saved as UTF-8 with BOM or as UTF-16, a path in the
+// quotes of Explorer's "Copy as path", the configuration one folder down.
+// The message itself stays quentaro-pack's.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import {
+  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, shown, run_to_end,
+} from './support.mjs';
+
+const session = browser_per_file();
+
+const inputs = { 'core.bin': 'CORE'.repeat(8), 'ipl.rom': 'ROM!'.repeat(4), 't.tape': 'TAPE'.repeat(10) };
+const config = 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: t.tape\n';
+
+// Each case is a folder (`opened`, or in it the folder `inside`); `note` is
+// what the page says beside quentaro-pack's message there, if anything.
+const cases = [
+  { name: 'UTF-8 with BOM', files: { 'QUENTARO.CFG': Buffer.from(`\ufeff${config}`) },
+    note: 'QUENTARO.CFG is saved as UTF-8 with BOM (Notepad\'s "UTF-8 with BOM"), which the tools do not read: ' +
+      'save it as UTF-8 and open the folder again.' },
+  { name: 'UTF-16, as PowerShell 5 writes it', files: { 'QUENTARO.CFG': Buffer.from(`\ufeff${config}`, 'utf16le') },
+    note: 'QUENTARO.CFG is saved as UTF-16 (PowerShell 5\'s ">", Notepad\'s "Unicode"), which the tools do not ' +
+      'read: save it as UTF-8 and open the folder again.' },
+  { name: 'UTF-16 big-endian', files: { 'QUENTARO.CFG': Buffer.from(`\ufeff${config}`, 'utf16le').swap16() },
+    note: 'QUENTARO.CFG is saved as UTF-16 (PowerShell 5\'s ">", Notepad\'s "Unicode"), which the tools do not ' +
+      'read: save it as UTF-8 and open the folder again.' },
+  { name: 'a path in quotes', files: { 'QUENTARO.CFG': config.replace('t.tape', '"t.tape"') },
+    note: 'The path "t.tape" has quotes around it, as Explorer\'s "Copy as path" gives it, and they count as ' +
+      'part of the name: write it without them, as t.tape.' },
+  { name: 'the configuration one folder down', inside: 'demo',
+    note: 'QUENTARO.CFG is not at the top of the folder opened but one folder down, in "demo": open the folder ' +
+      'demo instead.' },
+  { name: 'configurations two folders down', inside: ['a', 'b'],
+    note: 'QUENTARO.CFG is not at the top of the folder opened but one folder down, in "a" and "b": open one of ' +
+      'those folders instead.' },
+  // Refusals of the same kinds that no habit explains.
+  { name: 'an illegal identifier', files: { 'QUENTARO.CFG': `  ${config}` } },
+  { name: 'no configuration anywhere', files: { 'demo/other.cfg': config, 'deeper/demo/QUENTARO.CFG': config } },
+];
+
+const notes = /UTF-8 with BOM|UTF-16|quotes around it|one folder down|symbolic link/;
+
+describe('a habit of Windows', () => {
+  test('is said beside the message of the folder it made refused', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    for (const c of cases) {
+      const dir = temp_dir(t);
+      if (c.inside) {
+        for (const folder of [c.inside].flat()) demo_folder(join(dir, folder));
+      } else {
+        write_files(dir, { ...inputs, ...c.files });
+      }
+      const native = pack_in(dir);
+      assert.equal(native.status, 255, c.name);
+      await run_to_end(page, () => page.getByLabel('Open a folder').setInputFiles(dir));
+      assert.equal(await page.getByRole('alert').textContent(), shown(native.stderr), c.name);
+      const said = await page.getByRole('listitem').filter({ hasText: notes }).allTextContents();
+      assert.deepEqual(said, c.note ? [c.note] : [], c.name);
+    }
+  });
+});
