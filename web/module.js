@@ -126,7 +126,7 @@ export function run_module(module, job, io) {
   }
 
   const result = {
-    kind: 0, line: 0, text: '', message: '', listed: false, listing: '',
+    kind: 0, line: 0, text: '', text_bytes: new Uint8Array(0), message: '', listed: false, listing: '',
     layout: null, titles: [], sources: [], image: null, refusal: null,
   };
   let instance = null;
@@ -160,6 +160,7 @@ export function run_module(module, job, io) {
       result.kind = kind;
       result.line = line;
       result.text = text_at(text_ptr, text_length);
+      result.text_bytes = bytes_at(text_ptr, text_length);  // a path need not be UTF-8
       result.message = text_at(message_ptr, message_length);
     },
     listing(listed, ptr, length) {

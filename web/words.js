@@ -119,4 +119,9 @@ export const words = {
     (folders.length === 1 ? `the folder ${folders[0]}` : 'one of those folders') + ' instead.',
   zip_holds_all: (config_name) => `The .zip holds ${config_name} and every file it names, yours too: ` +
     'unzipped, quentaro-pack makes this very image there.',
+
+  // A path in Japanese Windows' code page, said beside the command line's message.
+  path_in_shift_jis: (config_name, name) => `${config_name} names "${name}" in Shift_JIS, as Japanese ` +
+    'Windows saves "ANSI" text: quentaro-pack.exe on Japanese Windows reads it so, but the page needs ' +
+    `UTF-8: save ${config_name} as UTF-8 and open the folder again.`,
 };

@@ -1,6 +1,7 @@
 // Where a habit of Windows went wrong, a folder's refusal gets a note beside
 // it: the configuration saved as UTF-8 with BOM or as UTF-16, a path in the
-// quotes of Explorer's "Copy as path", the configuration one folder down.
+// quotes of Explorer's "Copy as path", the configuration one folder down, a
+// path in Shift_JIS (Japanese Windows' "ANSI").
 // The message itself stays quentaro-pack's.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
@@ -35,12 +36,26 @@ const cases = [
   { name: 'configurations two folders down', inside: ['a', 'b'],
     note: 'QUENTARO.CFG is not at the top of the folder opened but one folder down, in "a" and "b": open one of ' +
       'those folders instead.' },
+  // A tape テープ1.tape and a core 表.bin, named in code page 932.
+  { name: 'a path in Shift_JIS', files: { 'QUENTARO.CFG': Buffer.concat([Buffer.from(config.replace('t.tape\n', '')),
+    Buffer.from([0x83, 0x65, 0x81, 0x5b, 0x83, 0x76, 0x31]), Buffer.from('.tape\n')]) },
+    note: 'QUENTARO.CFG names "テープ1.tape" in Shift_JIS, as Japanese Windows saves "ANSI" text: quentaro-pack.exe ' +
+      'on Japanese Windows reads it so, but the page needs UTF-8: save QUENTARO.CFG as UTF-8 and open the folder again.' },
+  { name: 'a core\'s path in Shift_JIS', files: { 'QUENTARO.CFG': Buffer.concat([Buffer.from('CORE: '),
+    Buffer.from([0x95, 0x5c]), Buffer.from(config.replace('CORE: core.bin', '.bin'))]) },
+    note: 'QUENTARO.CFG names "表.bin" in Shift_JIS, as Japanese Windows saves "ANSI" text: quentaro-pack.exe ' +
+      'on Japanese Windows reads it so, but the page needs UTF-8: save QUENTARO.CFG as UTF-8 and open the folder again.' },
+  // Not UTF-8, and no Shift_JIS either: only what the browser may have left out.
+  { name: 'a path in neither', files: { 'QUENTARO.CFG': Buffer.concat([Buffer.from(config.replace('t.tape\n', '')),
+    Buffer.from([0xff, 0x80]), Buffer.from('.tape\n')]) },
+    note: 'If "\ufffd\ufffd.tape" is in the folder, it may be a symbolic link or have a name that is not UTF-8: a ' +
+      'browser gives a page neither.' },
   // Refusals of the same kinds that no habit explains.
   { name: 'an illegal identifier', files: { 'QUENTARO.CFG': `  ${config}` } },
   { name: 'no configuration anywhere', files: { 'demo/other.cfg': config, 'deeper/demo/QUENTARO.CFG': config } },
 ];
 
-const notes = /UTF-8 with BOM|UTF-16|quotes around it|one folder down|symbolic link/;
+const notes = /UTF-8 with BOM|UTF-16|quotes around it|one folder down|Shift_JIS|symbolic link/;
 
 describe('a habit of Windows', () => {
   test('is said beside the message of the folder it made refused', async (t) => {
