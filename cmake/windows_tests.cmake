@@ -74,13 +74,13 @@ ExternalProject_Add(quentaro_windows
                    ${QUENTARO_WINDOWS_HOLD}
   DEPENDS ${quentaro_windows_page_target})
 
-# The Japanese run, in a locale whose system code page is 932 (Shift_JIS),
-# needs that locale made (Debian's locales).
+# The suites' Japanese run, in a locale whose system code page is 932
+# (Shift_JIS), needs that locale made (Debian's locales).
 set(quentaro_japanese_install "apt-get install locales && localedef -i ja_JP -f UTF-8 ja_JP.UTF-8")
 execute_process(COMMAND locale -a OUTPUT_VARIABLE quentaro_locales ERROR_QUIET)
 string(TOLOWER "${quentaro_locales}" quentaro_locales)
-set(quentaro_japanese ON)
-if(NOT quentaro_locales MATCHES "(^|\n)ja_jp\\.utf-?8(\n|$)")
+set(quentaro_japanese ${BUILD_TESTING})
+if(BUILD_TESTING AND NOT quentaro_locales MATCHES "(^|\n)ja_jp\\.utf-?8(\n|$)")
   set(quentaro_japanese OFF)
   quentaro_left_out("the Windows tests in a Japanese locale" "${quentaro_japanese_install}")
 endif()
