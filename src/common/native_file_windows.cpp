@@ -9,8 +9,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/name_reading.h"
 #include "common/native_file.h"
