@@ -1,12 +1,13 @@
 // An image listed: its own state, its operations and one render, with the
 // titles' table, the picture and the button that edits the image in the form.
-import { by_id, el, set_text } from './dom.js';
+import { by_id, el, say } from './dom.js';
 import { slot_names } from './form.js';
 import { picture } from './picture.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
 
-// `text`: the listing as quentaro-list prints it, or its message; `titles`
+// `text`: the listing as quentaro-list prints it, or its message (a text as
+// dom.js's `say` takes it); `titles`
 // and `layout` as the run reports them, for an image that was listed;
 // `image`: that image's File.
 export const empty_listing = () => ({ shown: false, text: '', titles: null, layout: null, image: null });
@@ -53,7 +54,7 @@ export function make_listing_view(store, { facts, edit }) {
 
   function render() {
     const now = listing();
-    set_text(nodes.text, now.text);
+    say(nodes.text, now.text);
     nodes.heading.hidden = !now.shown;
     nodes.text.hidden = !now.shown;
     if (now.titles !== shown.titles) {
@@ -68,6 +69,12 @@ export function make_listing_view(store, { facts, edit }) {
   store.listen('listing', render);
 
   return {
+    // In another language: the button, the table and the picture shown again.
+    relabel() {
+      edit_button.textContent = words.edit_in_form;
+      shown.titles = undefined;
+      render();
+    },
     bring_to_view() {
       nodes.section.scrollIntoView({ block: 'start' });
       nodes.text.focus({ preventScroll: true });
