@@ -32,9 +32,11 @@ function titles_table(titles) {
     el('td', { className: 'number' }, words.bytes(title.size)),
     el('td', { className: 'number' }, String(title.at)),
     ...slot_names.map((_, slot) => el('td', {}, title.buttons[slot] ?? ''))));
-  return el('table', { 'aria-labelledby': 'list-titles-caption' },
-    el('caption', { id: 'list-titles-caption' }, words.titles), el('thead', {}, head),
-    el('tbody', {}, ...rows));
+  // Wider than a phone: the table scrolls in a region the keyboard reaches.
+  return el('div', { className: 'table-scroll', role: 'region', tabIndex: 0, 'aria-labelledby': 'list-titles-caption' },
+    el('table', { 'aria-labelledby': 'list-titles-caption' },
+      el('caption', { id: 'list-titles-caption' }, words.titles), el('thead', {}, head),
+      el('tbody', {}, ...rows)));
 }
 
 // `edit(image, button)`: "Edit in the form" was clicked for `image`.

@@ -64,8 +64,8 @@ export const japanese = {
   file: (name, size, from_image) => `${name}、${bytes_text(size)}${from_image ? '（イメージから取り出したもの）' : ''}`,
   not_in_folder: (name) => `${name}: フォルダーにありません`,
   no_key: 'なし',
-  keys: 'キー一覧',
-  keys_for: (slot) => `キー一覧（${slot}）`,
+  keys: 'キー',
+  keys_for: (slot) => `キー（${slot}）`,
   key_for: (slot, title) => `タイトル ${title} の ${slot} のキー`,
   key_row: (first, last) => `${first}〜${last}`,
 
