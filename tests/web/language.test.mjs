@@ -160,8 +160,8 @@ function english_left() {
   return pieces.map((piece) => piece.replace(names, '')).filter((piece) => /[A-Za-z]/.test(piece));
 }
 
-test('the Japanese page has no English word left in any state a person reaches', async (t) => {
-  const { page } = await session(t, { locale: 'ja-JP' });
+// A folder of two titles with Japanese names, packed by quentaro-pack too.
+function japanese_folder(t) {
   const dir = temp_dir(t);
   write_files(dir, {
     'core.bin': 'C'.repeat(300), 'ipl.rom': 'R'.repeat(64), 'tapes/あ.tape': 'T'.repeat(99), 'い.tape': 'U'.repeat(40),
@@ -169,6 +169,12 @@ test('the Japanese page has no English word left in any state a person reaches',
       'TITLE: 月\nTAPEIMG: い.tape\nSTART: CR\n',
   });
   assert.equal(pack_in(dir).status, 0);
+  return dir;
+}
+
+test('the Japanese page has no English word left in any state a person reaches', async (t) => {
+  const { page } = await session(t, { locale: 'ja-JP' });
+  const dir = japanese_folder(t);
   const left = [];
   const check = async (state) => {
     for (const piece of await page.evaluate(english_left)) left.push(`${state}: ${piece}`);
@@ -202,4 +208,28 @@ test('the Japanese page has no English word left in any state a person reaches',
   await check('the edit dialog open');
 
   assert.deepEqual(left, []);
+});
+
+test('switched to Japanese after a folder, a refusal and a listing, the page shows them in Japanese', async (t) => {
+  const { page } = await session(t, { locale: 'en-US' });
+  const dir = japanese_folder(t);
+  await load(page);
+  await page.getByLabel('Open a folder', { exact: true }).setInputFiles(dir);
+  await page.getByRole('status').filter({ hasText: /^Packed the folder/ }).waitFor();
+  await page.getByRole('button', { name: 'Add title', exact: true }).click();
+  await page.getByRole('button', { name: 'Build image', exact: true }).click();
+  const alert = page.getByRole('alert');
+  await alert.waitFor();
+  const message = await alert.textContent();
+  await page.getByLabel('Open an image', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
+  await page.getByRole('table', { name: 'Titles' }).waitFor();
+
+  await page.getByRole('button', { name: '日本語', exact: true }).click();
+  assert.deepEqual(await page.evaluate(english_left), []);
+  assert.equal(await alert.textContent(), `イメージを作成できませんでした。メッセージ（英語）:\n${message}`);
+  await page.getByRole('table', { name: 'タイトル' }).waitFor();
+  // The refused control is marked still, with the alert beside it.
+  const third = page.getByRole('group', { name: 'タイトル 3', exact: true });
+  assert.equal(await third.getByLabel('名前', { exact: true }).getAttribute('aria-invalid'), 'true');
+  assert.equal(await third.getByRole('alert').count(), 1);
 });
