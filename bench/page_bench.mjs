@@ -88,7 +88,7 @@ async function clicks(page, dir, titles) {
     const tape = middle.getByRole('listitem').nth(1);
     await time('Move down', tape.getByRole('button', { name: 'Move down' }));
     await time('Move up', middle.getByRole('listitem').nth(2).getByRole('button', { name: 'Move up' }));
-    await time('Open a key picker', middle.getByRole('button', { name: 'Key picker for A' }));
+    await time('Open a key picker', middle.getByRole('button', { name: 'Keys for A' }));
     const keys = middle.getByRole('group', { name: /^Key for A of Title/ });
     await time('Pick a key', keys.getByRole('button', { name: n % 2 ? 'SPACE' : 'CR', exact: true }));
   }
@@ -120,7 +120,7 @@ try {
   rmSync(join(full, 'QUENTARO.GBA'));
 
   const browser = await chromium.launch({ executablePath: chromium_path });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, locale: 'en-US' });
   await page.goto(pathToFileURL(resolve(page_path)).href);
   await page.locator('body[data-ready=true]').waitFor();
 

@@ -169,9 +169,3 @@ int fuzz_config_reader(const std::uint8_t* data, std::size_t size) {
   if (written) check_image(*context, files);
   return 0;
 }
-
-#ifndef QUENTARO_FUZZ_NO_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz_config_reader(data, size);
-}
-#endif

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/key_names.h"
+#include "format/directory_finder.h"
 #include "fuzz_targets.h"
-#include "list/directory_finder.h"
 #include "list/listing.h"
 
 namespace {
@@ -128,9 +128,3 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
           "a given position is judged by the same rules");
   return 0;
 }
-
-#ifndef QUENTARO_FUZZ_NO_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz_directory_finder(data, size);
-}
-#endif

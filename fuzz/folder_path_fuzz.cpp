@@ -154,9 +154,3 @@ int fuzz_folder_path(const std::uint8_t* data, std::size_t size) {
           "the page finds what the model finds");
   return 0;
 }
-
-#ifndef QUENTARO_FUZZ_NO_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz_folder_path(data, size);
-}
-#endif

@@ -1,6 +1,6 @@
 // The directory finder's limit on tape data, at the largest tape total and
 // past it, judged by the finder and by the fuzz target's own model alike.
-#include "list/directory_finder.h"
+#include "format/directory_finder.h"
 
 #include <gtest/gtest.h>
 

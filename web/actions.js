@@ -10,7 +10,7 @@ import { begin_listing, set_listing } from './listing.js';
 import { failed_text, hand_refusal, message_text, subject_control } from './refusal.js';
 import { clear_result, set_alert, set_built, set_notes, set_status, set_zip } from './results.js';
 import { text_of } from './text.js';
-import { words } from './words.js';
+import { in_english, language, words } from './words.js';
 
 // The first `count` bytes of a Blob; none for no Blob or one that cannot be read.
 async function first_bytes(blob, count) {
@@ -29,7 +29,8 @@ export function make_actions(ctx) {
   const { facts } = ctx.module;
   const result = (operation, ...args) => store.update('result', operation, ...args);
 
-  // The outcome of a run that could not finish, or of a refusal, shown.
+  // The outcome of a run that could not finish, or of a refusal, shown:
+  // `text` as dom.js's `say` takes it.
   function refused(text, invalid = null) {
     result(set_alert, text, invalid);
     results_view.bring_to_view();
@@ -55,35 +56,39 @@ export function make_actions(ctx) {
       refused(made.problem.text, made.problem.control);
       return;
     }
-    result(set_status, words.building);
+    // A refusal quotes the message as the English page gives it, with the
+    // English names of the form's controls.
+    const made_in_english = language() === 'en' ? made : in_english(() => config.form_config(store.state.form));
+    result(set_status, () => words.building);
     const run = await runner.run('build', { type: 'pack', files: made.files }, ctx.build_progress);
     if (run.stopped) return;
     result(set_status, '');
     if (run.failed !== undefined) {
-      refused(failed_text(run));
+      refused(() => failed_text(run));
       return;
     }
     if (run.kind !== facts.failure.none) {
       const refusal = hand_refusal(run, made, store.state.form, facts);
-      refused(refusal.text, refusal.control);
+      const quote = in_english(() => hand_refusal(run, made_in_english, store.state.form, facts).text);
+      refused({ about: 'build_refused', quote }, refusal.control);
       return;
     }
-    const renames = made.renames.map((item) => words.save_as(item.label, item.entry.name, item.entry.file.size,
-      item.name));
-    await offer(run, made.config, made.files, words.built(image_name, run.image.size), renames);
+    const renames = made.renames.map((item) => () => words.save_as(item.label, item.entry.name,
+      item.entry.file.size, item.name));
+    await offer(run, made.config, made.files, () => words.built(image_name, run.image.size), renames);
   }
 
   // Packs a folder's files, given by their paths inside it with '/', and
   // fills the form from its configuration. The folder picker, a dropped
   // folder and an image opened for editing all come this way: entries are
   // { path, file, from_image }, and `what` names them in the status (an
-  // image opened for editing is no folder).
-  async function open_folder_entries(list, { what = words.the_folder } = {}) {
+  // image opened for editing is no folder): the name of its word.
+  async function open_folder_entries(list, { what = 'the_folder' } = {}) {
     result(clear_result);
     const files = list.map(({ path, file }) => ({ key: path, blob: file }));
     const marks = new Map(list.map(({ path, from_image }) => [path, !!from_image]));
     const found = new Map(files.map((f) => [f.key, f.blob]));
-    result(set_status, words.packing(what));
+    result(set_status, () => words.packing(words[what]));
     // The image is made while a second run, which reads no file's bytes,
     // gives the configuration for the form: the form is filled meanwhile.
     const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);
@@ -92,7 +97,7 @@ export function make_actions(ctx) {
     if (checked.failed !== undefined) {
       runner.stop('build');
       result(set_status, '');
-      refused(failed_text(checked));
+      refused(() => failed_text(checked));
       return;
     }
     store.update('form', fill_form, folder_form(checked, found, marks, facts.role));
@@ -101,7 +106,7 @@ export function make_actions(ctx) {
     if (run.stopped) return;
     result(set_status, '');
     if (run.failed !== undefined) {
-      refused(failed_text(run));
+      refused(() => failed_text(run));
       return;
     }
     if (run.kind !== facts.failure.none) {
@@ -110,13 +115,14 @@ export function make_actions(ctx) {
       if (store.state.result.generation !== generation) return;  // another run has begun
       const notes = habit_notes(run, { head, paths: files.map((f) => f.key), facts });
       if (notes.length === 0 && run.kind === facts.failure.cannot_find) {
-        notes.push(words.not_given_by_browser(run.text));
+        notes.push(() => words.not_given_by_browser(run.text));
       }
       result(set_notes, notes);
-      refused(message_text(run.message), subject_control(run.refusal, store.state.form, facts));
+      refused({ about: 'pack_refused', quote: message_text(run.message) },
+        subject_control(run.refusal, store.state.form, facts));
       return;
     }
-    await offer(run, found.get(config_name), files, words.packed(what, image_name, run.image.size));
+    await offer(run, found.get(config_name), files, () => words.packed(words[what], image_name, run.image.size));
   }
 
   async function list_image(file) {
@@ -125,12 +131,12 @@ export function make_actions(ctx) {
     const run = await runner.run('list', job, ctx.list_progress);
     if (run.stopped) return;
     if (run.failed !== undefined) {
-      store.update('listing', set_listing, { text: failed_text(run) });
+      store.update('listing', set_listing, { text: () => failed_text(run) });
     } else if (run.listed) {
       store.update('listing', set_listing, { text: run.listing, titles: run.titles, layout: run.layout,
                                              image: file });
     } else {
-      store.update('listing', set_listing, { text: run.listing });
+      store.update('listing', set_listing, { text: { about: 'list_refused', quote: run.listing } });
     }
     listing_view.bring_to_view();
   }

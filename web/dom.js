@@ -1,4 +1,5 @@
 // The few DOM helpers the views share.
+import { words } from './words.js';
 
 export const by_id = (id) => document.getElementById(id);
 
@@ -22,4 +23,19 @@ export function chooser(input, text) {
 // A node's text, set only when it is another: a live region reads out every change.
 export function set_text(node, text) {
   if (node.textContent !== text) node.textContent = text;
+}
+
+// A text the page shows after a run: a string, a function that gives it in
+// the page's language now, or a refusal { about, quote }, the message as the
+// English page shows it after what `words[about]` says (nothing in English),
+// the message marked as English.
+export function say(node, text) {
+  if (typeof text === 'function') text = text();
+  if (typeof text === 'string') {
+    set_text(node, text);
+    return;
+  }
+  const lead = words[text.about];
+  if (node.textContent === (lead ? `${lead}\n${text.quote}` : text.quote)) return;
+  node.replaceChildren(...(lead ? [lead, '\n', el('span', { lang: 'en' }, text.quote)] : [text.quote]));
 }

@@ -29,7 +29,8 @@ async function dropped_folder(directory) {
 
 // `form_view`: which title's tapes are under a drag, and shows it;
 // `add_tapes(title_id, files)`, `open_entries(entries)`, `list_image(file)`,
-// and `refuse(text)` for a drop the page cannot take.
+// and `refuse(text)` for a drop the page cannot take (a text as dom.js's
+// `say` takes it).
 export function watch_drops({ form_view, add_tapes, open_entries, list_image, refuse }) {
   const overlay = by_id('drop-overlay');
 
@@ -42,7 +43,7 @@ export function watch_drops({ form_view, add_tapes, open_entries, list_image, re
       try {
         list = await dropped_folder(entries[0]);
       } catch (error) {
-        refuse(words.drop_refused(error.message || error));
+        refuse(() => words.drop_refused(error.message || error));
         return;
       }
       open_entries(list);
@@ -52,7 +53,7 @@ export function watch_drops({ form_view, add_tapes, open_entries, list_image, re
       // Files dropped together with their configuration: a folder's top.
       open_entries(files.map((file) => ({ path: file.name, file })));
     } else if (files.length > 1) {
-      refuse(words.drop_what(config_name));
+      refuse(() => words.drop_what(config_name));
     }
   }
 

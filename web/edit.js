@@ -3,7 +3,7 @@
 // be. The splitting and its checks are the unpacker's C++; this dialog only
 // hands the files over and turns the spans it reports into slices, which it
 // marks as taken from the image for the .zip (files_zip.js).
-import { el } from './dom.js';
+import { el, say } from './dom.js';
 import { config_name } from './config.js';
 import { mark_taken } from './files_zip.js';
 import { failed_text, message_text } from './refusal.js';
@@ -14,24 +14,30 @@ import { words } from './words.js';
 // Returns { open(image, opener) }: the dialog for `image`, the focus going
 // back to `opener` when it is closed without opening the image.
 export function make_edit_dialog({ runner, facts, open_entries }) {
+  // The dialog's words, set each time it opens, in the page's language then.
+  const texts = [];
+  const worded = (node, name) => {
+    texts.push(() => { node.textContent = words[name]; });
+    return node;
+  };
   const pick = (id, label) => {
     const input = el('input', { type: 'file', id });
-    const face = el('span', { className: 'chooser-face', 'aria-hidden': 'true' }, words.choose_file);
-    return { input, part: el('div', { className: 'pick' }, el('label', { htmlFor: id }, label),
+    const face = worded(el('span', { className: 'chooser-face', 'aria-hidden': 'true' }), 'choose_file');
+    return { input, part: el('div', { className: 'pick' }, worded(el('label', { htmlFor: id }), label),
                             el('span', { className: 'chooser' }, face, input)) };
   };
-  const core = pick('edit-core', words.emulator_core);
-  const rom = pick('edit-iplrom', words.ipl_rom);
+  const core = pick('edit-core', 'emulator_core');
+  const rom = pick('edit-iplrom', 'ipl_rom');
   const alert = el('p', { id: 'edit-alert', role: 'alert', hidden: true });
   const status = el('p', { id: 'edit-status', role: 'status' });
-  const cancel = el('button', { type: 'button' }, words.cancel);
+  const cancel = worded(el('button', { type: 'button' }), 'cancel');
   // Its content stands in the page only while it is open: its labels are
   // the form's own.
   const dialog = el('dialog', { id: 'edit-dialog', 'aria-labelledby': 'edit-heading',
                                 'aria-describedby': 'edit-about' });
   const content = [
-    el('h2', { id: 'edit-heading' }, words.edit_in_form),
-    el('p', { id: 'edit-about' }, words.edit_about),
+    worded(el('h2', { id: 'edit-heading' }), 'edit_in_form'),
+    worded(el('p', { id: 'edit-about' }), 'edit_about'),
     el('div', { className: 'files' }, core.part, rom.part), status, alert,
     el('p', { className: 'actions' }, cancel)];
   document.body.append(dialog);
@@ -81,9 +87,9 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
     status.textContent = '';
     input.value = '';
     const refusal = failed_text(result) ||
-      (result.kind !== facts.failure.none ? message_text(result.message) : '');
+      (result.kind !== facts.failure.none ? { about: 'edit_refused', quote: message_text(result.message) } : '');
     if (refusal) {
-      alert.textContent = refusal;
+      say(alert, refusal);
       alert.hidden = false;
       return;
     }
@@ -100,7 +106,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       mark_taken(file);
       entries.push({ path: f.name, file, from_image: true });
     }
-    await open_entries(entries, { what: words.the_image_parts });
+    await open_entries(entries, { what: 'the_image_parts' });
   }
 
   core.input.onchange = () => {
@@ -115,6 +121,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       image = listed;
       opener = from;
       reset();
+      for (const text of texts) text();
       to_form = false;
       dialog.replaceChildren(...content);
       dialog.showModal();

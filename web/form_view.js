@@ -94,6 +94,15 @@ export function make_form_view(ctx) {
   render_titles();
 
   return {
+    // In another language: the pickers' texts shown again and every title's
+    // view made anew.
+    relabel() {
+      for (const view of views.values()) view.node.remove();
+      views.clear();
+      render_titles();
+      show_chosen('core');
+      show_chosen('rom');
+    },
     // The node of a control of the form (form.js's `control`), or null.
     node_of(which) {
       if (!which) return null;

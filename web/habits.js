@@ -35,16 +35,16 @@ export function habit_notes(run, { head, paths, facts }) {
   if (run.kind === facts.failure.config_not_found) {
     const folders = paths.filter((path) => path.endsWith(`/${config_name}`) &&
       path.indexOf('/') === path.length - config_name.length - 1).map((path) => path.split('/')[0]);
-    return folders.length ? [words.config_one_folder_down(config_name, folders)] : [];
+    return folders.length ? [() => words.config_one_folder_down(config_name, folders)] : [];
   }
   const notes = [];
-  if (head[0] === 0xef && head[1] === 0xbb && head[2] === 0xbf) notes.push(words.config_with_bom(config_name));
-  else if (utf16(head)) notes.push(words.config_as_utf16(config_name));
+  if (head[0] === 0xef && head[1] === 0xbb && head[2] === 0xbf) notes.push(() => words.config_with_bom(config_name));
+  else if (utf16(head)) notes.push(() => words.config_as_utf16(config_name));
   if (run.text.length > 2 && run.text.startsWith('"') && run.text.endsWith('"')) {
-    notes.push(words.path_in_quotes(run.text, run.text.slice(1, -1)));
+    notes.push(() => words.path_in_quotes(run.text, run.text.slice(1, -1)));
   }
   const missing = run.kind === facts.failure.cannot_find || run.kind === facts.failure.core_not_found;
   const name = missing ? shift_jis_name(run.text_bytes) : null;
-  if (name !== null) notes.push(words.path_in_shift_jis(config_name, name));
+  if (name !== null) notes.push(() => words.path_in_shift_jis(config_name, name));
   return notes;
 }

@@ -3,24 +3,24 @@
 import { el } from './dom.js';
 import { words } from './words.js';
 
-let key_menu = null;  // one menu of every key, cloned for each button that is used
+let key_menu = null;  // one menu of every key but none, cloned for each button that is used
 const menu_fills = new WeakMap();
 
 // A button's menu, with `value` chosen. It holds only its key until it is
 // first used: a form of 80 menus of 65 keys would otherwise take long to
 // make and to lay out.
 export function key_select(value, keys) {
-  const select = el('select', {}, el('option', { value: 'none' }, 'none'));
+  const no_key = () => el('option', { value: 'none' }, words.no_key);
+  const select = el('select', {}, no_key());
   if (value !== 'none') select.append(el('option', { value }, value));
   select.value = value;
   const uses = ['focus', 'pointerdown', 'mousedown', 'touchstart', 'keydown'];
   const fill = () => {
     if (!menu_fills.delete(select)) return;
     for (const use of uses) select.removeEventListener(use, fill, true);
-    key_menu ??= el('select', {}, el('option', { value: 'none' }, 'none'),
-      ...keys.map((key) => el('option', { value: key.name }, key.name)));
+    key_menu ??= el('select', {}, ...keys.map((key) => el('option', { value: key.name }, key.name)));
     const chosen = select.value;
-    select.replaceChildren(...key_menu.cloneNode(true).children);
+    select.replaceChildren(no_key(), ...key_menu.cloneNode(true).children);
     select.value = chosen;
   };
   for (const use of uses) select.addEventListener(use, fill, true);
@@ -54,7 +54,7 @@ export function key_picker({ id, heading_id, heading, keys, chosen, pick, close 
     b.onclick = () => pick(key);
     return b;
   };
-  const none = key_button('none', 'none');
+  const none = key_button('none', words.no_key);
   picker.append(el('div', { className: 'key-row' }, none));
   grid.push([none]);
   for (const row of key_rows(keys)) {

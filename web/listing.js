@@ -1,11 +1,12 @@
 // An image listed: its own state, its operations and one render, with the
 // titles' table, the picture and the button that edits the image in the form.
-import { by_id, el, set_text } from './dom.js';
+import { by_id, el, say, set_text } from './dom.js';
 import { picture } from './picture.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
 
-// `text`: the listing as quentaro-list prints it, or its message; `titles`
+// `text`: the listing as quentaro-list prints it, or its message (a text as
+// dom.js's `say` takes it); `titles`
 // and `layout` as the run reports them, for an image that was listed;
 // `image`: that image's File.
 export const empty_listing = () => ({ shown: false, text: '', titles: null, layout: null, image: null });
@@ -31,9 +32,11 @@ function titles_table(titles, buttons) {
     el('td', { className: 'number' }, words.bytes(title.size)),
     el('td', { className: 'number' }, String(title.at)),
     ...buttons.map((_, slot) => el('td', {}, title.buttons[slot] ?? ''))));
-  return el('table', { 'aria-labelledby': 'list-titles-caption' },
-    el('caption', { id: 'list-titles-caption' }, words.titles), el('thead', {}, head),
-    el('tbody', {}, ...rows));
+  // Wider than a phone: the table scrolls in a region the keyboard reaches.
+  return el('div', { className: 'table-scroll', role: 'region', tabIndex: 0, 'aria-labelledby': 'list-titles-caption' },
+    el('table', { 'aria-labelledby': 'list-titles-caption' },
+      el('caption', { id: 'list-titles-caption' }, words.titles), el('thead', {}, head),
+      el('tbody', {}, ...rows)));
 }
 
 // `edit(image, button)`: "Edit in the form" was clicked for `image`.
@@ -53,7 +56,7 @@ export function make_listing_view(store, { facts, edit }) {
 
   function render() {
     const now = listing();
-    set_text(nodes.text, now.text);
+    say(nodes.text, now.text);
     nodes.heading.hidden = !now.shown;
     nodes.text.hidden = !now.shown;
     if (now.titles !== shown.titles) {
@@ -68,6 +71,12 @@ export function make_listing_view(store, { facts, edit }) {
   store.listen('listing', render);
 
   return {
+    // In another language: the button, the table and the picture shown again.
+    relabel() {
+      edit_button.textContent = words.edit_in_form;
+      shown.titles = undefined;
+      render();
+    },
     bring_to_view() {
       nodes.section.scrollIntoView({ block: 'start' });
       nodes.text.focus({ preventScroll: true });

@@ -14,6 +14,7 @@ import { watch_drops } from './drop.js';
 import { make_edit_dialog } from './edit.js';
 import { add_tapes, file_entry, new_form, title_number } from './form.js';
 import { make_form_view } from './form_view.js';
+import { start_language } from './language.js';
 import { empty_listing, make_listing_view } from './listing.js';
 import { compile_module, page_module } from './module.js';
 import { make_progress } from './progress.js';
@@ -22,11 +23,18 @@ import { make_runner } from './runner.js';
 import { make_store } from './store.js';
 import { words } from './words.js';
 
+// The page's words first, in its language; a switch shows every view's again.
+const views = [];
+start_language(() => {
+  for (const view of views) view.relabel();
+});
+
 const started = compile_module(by_id('module-hex').textContent.trim()).then(page_module);
 const runner = make_runner(started, by_id('worker-source').textContent);
 // The form is made once the module has said how many buttons a title has.
 const store = make_store({ form: null, result: empty_result(), listing: empty_listing() });
 const results_view = make_results_view(store);
+views.push(results_view);
 const build_progress = make_progress(by_id('result'), by_id('status'));
 const list_progress = make_progress(by_id('list-section'), by_id('listing-heading'));
 
@@ -38,9 +46,12 @@ function wire(module) {
   const config = make_config(module);
   const form_view = make_form_view({ store, facts, config, announce });
   results_view.attach({ form_view, facts });
+  // The form's view first: a refusal's alert may stand beside one of its controls.
+  views.unshift(form_view);
   let actions = null;
   const edit = make_edit_dialog({ runner, facts, open_entries: (...args) => actions.open_folder_entries(...args) });
   const listing_view = make_listing_view(store, { facts, edit: (image, opener) => edit.open(image, opener) });
+  views.push(listing_view);
   actions = make_actions({ store, runner, module, config, results_view, listing_view, build_progress,
                            list_progress });
 
@@ -89,7 +100,7 @@ ready.then(() => {
   document.body.dataset.ready = 'true';
 }).catch((error) => {
   store.update('result', clear_result);
-  store.update('result', set_alert, words.page_did_not_start(error.message || error));
+  store.update('result', set_alert, () => words.page_did_not_start(error.message || error));
   for (const node of document.querySelectorAll('main input, main button')) node.disabled = true;
   document.body.dataset.ready = 'failed';
 });

@@ -2,11 +2,12 @@
 // operations below, and one render that brings the result's nodes to it,
 // touching only what changed. Bringing the outcome into view and focus is
 // the one thing done apart, once a run has ended.
-import { by_id, el, set_text } from './dom.js';
+import { by_id, el, say, set_text } from './dom.js';
 import { same_control } from './form.js';
 import { picture } from './picture.js';
 
-// `shown`: the result's section is shown once any run has begun.
+// `shown`: the result's section is shown once any run has begun. The status,
+// the alert, the notes and the renames are texts as dom.js's `say` takes them.
 // `invalid`: the control a refusal is about (form.js's `control`); the
 // alert stands beside it. `downloads`: { image_url, config_url, config_text,
 // renames: [text] }. `zip`: { url, note }. `generation` counts the results,
@@ -62,6 +63,12 @@ export function set_zip(result, generation, archive, note) {
   return { result: true };
 }
 
+const said = (tag, text) => {
+  const node = el(tag);
+  say(node, text);
+  return node;
+};
+
 // `form_view` gives the node of a control; `facts` the cartridge's space.
 export function make_results_view(store, { form_view = null, facts = null } = {}) {
   const result = () => store.state.result;
@@ -111,13 +118,13 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
   function render() {
     const now = result();
     nodes.section.hidden = !now.shown;
-    set_text(nodes.status, now.status);
+    say(nodes.status, now.status);
     render_invalid(now.invalid);
-    set_text(nodes.alert, now.alert);
+    say(nodes.alert, now.alert);
     nodes.alert.hidden = now.alert === '';
     if (now.notes !== shown.notes) {
       shown.notes = now.notes;
-      nodes.notes.replaceChildren(...now.notes.map((note) => el('li', {}, note)));
+      nodes.notes.replaceChildren(...now.notes.map((note) => said('li', note)));
     }
     if (now.downloads !== shown.downloads) {
       shown.downloads = now.downloads;
@@ -126,13 +133,13 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
       set_link(nodes.image, d?.image_url);
       set_link(nodes.config, d?.config_url);
       set_text(nodes.config_text, d?.config_text ?? '');
-      nodes.renames.replaceChildren(...(d?.renames ?? []).map((text) => el('li', {}, text)));
+      nodes.renames.replaceChildren(...(d?.renames ?? []).map((text) => said('li', text)));
     }
     if (now.zip !== shown.zip) {
       shown.zip = now.zip;
       set_link(nodes.zip, now.zip?.url);
       nodes.zip.hidden = !now.zip;
-      set_text(nodes.zip_note, now.zip?.note ?? '');
+      say(nodes.zip_note, now.zip?.note ?? '');
       nodes.zip_note.hidden = !now.zip?.note;
     }
     if (now.picture !== shown.picture) {
@@ -145,6 +152,12 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
   store.listen('result', render);
 
   return {
+    // In another language: every part shown again.
+    relabel() {
+      Object.assign(shown, { invalid: undefined, notes: undefined, downloads: undefined, zip: undefined,
+                             picture: undefined });
+      render();
+    },
     // Once the form and the module are there.
     attach({ form_view: view, facts: known }) {
       ctx.form_view = view;

@@ -86,7 +86,7 @@ export function make_title_view(id, ctx) {
       if (open_slot === slot) close_picker();
     };
     const toggle = el('button', { type: 'button', id: node_id(`picker-${slot}`), 'aria-expanded': 'false',
-                                  'aria-label': words.key_picker_for(ctx.facts.buttons[slot]) }, words.keys);
+                                  'aria-label': words.keys_for(ctx.facts.buttons[slot]) }, words.keys);
     toggle.onclick = () => {
       if (open_slot === slot) close_picker(toggle);
       else open_picker(slot);

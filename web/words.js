@@ -1,15 +1,57 @@
-// Every word the page's script shows, in English: the views say what they
-// show through this catalogue alone, so that another language is another
-// catalogue of the same names. Key names, file names and the command line's
-// messages are not words of the page and pass through as they are.
+// Every word the page shows, in English: the views say what they show
+// through `words` alone, which gives the page's language's catalogue (this
+// one, or words_ja.js of the same names). Key names, file names and the
+// command line's messages are not words of the page and pass through as
+// they are.
+import { japanese } from './words_ja.js';
+
 const number_format = new Intl.NumberFormat('en');
 const bytes_text = (n) => `${number_format.format(n)} ${n === 1 ? 'byte' : 'bytes'}`;
 const mib_text = (n) => `${(n / 1048576).toFixed(1)} MiB`;
 
-export const words = {
+const english = {
+  // The language: its tag, and its own name, which the control that switches to it shows.
+  lang: 'en',
+  language_name: 'English',
+
   bytes: bytes_text,
   mib: mib_text,
   reading: (name, done, total) => `Reading ${name}: ${mib_text(done)} of ${mib_text(total)}`,
+
+  // The template's words (data-word and data-word-label in quentaro.html.in):
+  // a text, or one made from the names of the configuration and the image
+  // ({ config, image }); a name in backquotes is shown as code.
+  page_title: 'quentaro-pack: build a cartridge',
+  page_heading: 'Build a cartridge',
+  page_about: ({ image }) => `Packs \`${image}\` and lists images with the same code as \`quentaro-pack\` and ` +
+    '`quentaro-list`, here on your machine: nothing is installed and nothing leaves this page.',
+  pack_a_folder: 'Pack a folder',
+  folder_about: ({ config }) => `A folder with \`${config}\` at its top is packed as \`quentaro-pack\` would ` +
+    'pack it run there, and its titles fill the form below.',
+  open_folder: 'Open a folder',
+  choose_folder: 'Choose a folder…',
+  drop_folder_hint: 'Or drop the folder anywhere on this page.',
+  build_by_hand: 'Build by hand',
+  add_title: 'Add title',
+  build_image: 'Build image',
+  image: 'Image',
+  download_image: ({ image }) => `Download ${image}`,
+  download_config: ({ config }) => `Download ${config}`,
+  download_files: 'Download the files taken from the image (.zip)',
+  renames_label: 'Names to save files under',
+  show_config: ({ config }) => `Show ${config}`,
+  list_an_image: 'List an image',
+  open_image: 'Open an image',
+  drop_image_hint: 'Or drop the image anywhere on this page.',
+  listing: 'Listing',
+  drop_overlay: 'Drop a folder to pack it, or an image to list it',
+
+  // A refusal: the message as this page shows it, after a sentence in the
+  // page's language that says what was refused (none in English).
+  build_refused: '',
+  pack_refused: '',
+  list_refused: '',
+  edit_refused: '',
 
   // The form.
   emulator_core: 'Emulator core',
@@ -33,8 +75,9 @@ export const words = {
   added_tapes: (count, title) => `Added ${count} to title ${title}.`,
   file: (name, size, from_image) => `${name}, ${bytes_text(size)}${from_image ? ' (taken from the image)' : ''}`,
   not_in_folder: (name) => `${name}: not in the folder`,
+  no_key: 'none',
   keys: 'Keys',
-  key_picker_for: (slot) => `Key picker for ${slot}`,
+  keys_for: (slot) => `Keys for ${slot}`,
   key_for: (slot, title) => `Key for ${slot} of Title ${title}`,
   key_row: (first, last) => `${first} to ${last}`,
 
@@ -125,3 +168,23 @@ export const words = {
     'Windows saves "ANSI" text: quentaro-pack.exe on Japanese Windows reads it so, but the page needs ' +
     `UTF-8: save ${config_name} as UTF-8 and open the folder again.`,
 };
+
+// The catalogues by language tag; `words` is the one in use.
+export const catalogues = { en: english, ja: japanese };
+let in_use = english;
+export const words = new Proxy({}, { get: (_, name) => in_use[name] });
+
+export const use_language = (lang) => { in_use = catalogues[lang]; };
+export const language = () => in_use.lang;
+
+// What `make()` gives in English, whatever the page's language: the message
+// as the English page shows it, quoted in a refusal in another language.
+export function in_english(make) {
+  const was = in_use;
+  in_use = english;
+  try {
+    return make();
+  } finally {
+    in_use = was;
+  }
+}

@@ -12,7 +12,7 @@
 #include "common/version.h"
 #include "config/run_context.h"
 #include "driver/pack.h"
-#include "image/directory_entry.h"
+#include "format/directory_entry.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "common/image_name.h"
+#include "format/directory_entry.h"
 #include "image/append_file.h"
-#include "image/directory_entry.h"
 
 namespace {
 

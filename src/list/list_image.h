@@ -7,7 +7,7 @@
 
 #include "common/disk.h"
 #include "common/failure.h"
-#include "list/directory_finder.h"
+#include "format/directory_finder.h"
 
 // Lists `image`, called `name` in every line, into `listing`; `at`, when
 // given, is where the directory must begin instead of where the search finds

@@ -10,8 +10,8 @@
 #include "common/native_file.h"
 #include "common/std_disk.h"
 #include "common/version.h"
+#include "format/position_argument.h"
 #include "list/list_image.h"
-#include "list/position_argument.h"
 
 namespace {
 

@@ -21,22 +21,6 @@ std::string buttons(const std::uint8_t* entry) {
 
 }  // namespace
 
-std::string quote_name(const std::uint8_t* name) {
-  std::string text = "\"";
-  for (std::size_t i = 0; i < name_length && name[i] != 0; ++i) {
-    const std::uint8_t c = name[i];
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      text += static_cast<char>(c);
-    } else {
-      append_escaped_byte(text, c);
-    }
-  }
-  return text + "\"";
-}
-
 std::string format_listing(const std::string& image_name, const found_directory& directory,
                            std::uint64_t image_size) {
   const int n = directory.title_count;

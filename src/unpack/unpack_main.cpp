@@ -11,7 +11,7 @@
 #include "common/native_file.h"
 #include "common/std_disk.h"
 #include "common/version.h"
-#include "list/position_argument.h"
+#include "format/position_argument.h"
 #include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
 

@@ -8,9 +8,8 @@
 #include "config/config_writer.h"
 #include "config/key_names.h"
 #include "config/line_text.h"
-#include "image/directory_entry.h"
-#include "list/list_image.h"
-#include "list/listing.h"
+#include "format/directory_entry.h"
+#include "format/locate_directory.h"
 
 namespace {
 
@@ -137,8 +136,7 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
                     const std::string& image_name, unpack_plan& plan) {
   plan = unpack_plan{};
   // Found as quentaro-list finds it, with its messages.
-  std::string listing;
-  if (failure f = list_image(image_name, image, at, listing, &plan.directory)) return f;
+  if (failure f = locate_directory(image_name, image, at, plan.directory)) return f;
   const found_directory& directory = plan.directory;
   if (failure f = split_front(image, which, given, given_name, image_name, plan)) return f;
   const int n = directory.title_count;

@@ -5,7 +5,7 @@
 #include "common/failure.h"
 #include "config/config_syntax.h"
 #include "config/title_catalogue.h"
-#include "list/listing.h"
+#include "format/directory_entry.h"
 #include "web/host_ids.h"
 #include "web/line_fit.h"
 

@@ -58,7 +58,7 @@ describe('building by hand', () => {
     assert.deepEqual(listed.map((text) => text.split('Move')[0]), ['a.tape, 210 bytes', 'b.tape, 140 bytes']);
     await field(first, 'A').focus();
     await field(first, 'A').selectOption('SPACE');
-    await first.getByRole('button', { name: 'Key picker for B' }).click();
+    await first.getByRole('button', { name: 'Keys for B' }).click();
     await first.getByRole('group', { name: 'BREAK to SHIFT' }).getByRole('button', { name: 'SHIFT' }).click();
     assert.equal(await field(first, 'B').inputValue(), 'SHIFT');
 

@@ -14,7 +14,7 @@ function setting(name) {
 test("a click changes only its title's nodes", async (t) => {
   const browser = await chromium.launch({ executablePath: setting('QUENTARO_CHROMIUM'), timeout: 30000 });
   t.after(() => browser.close());
-  const context = await browser.newContext();
+  const context = await browser.newContext({ locale: 'en-US' });
   context.setDefaultTimeout(15000);
   const page = await context.newPage();
   await page.goto(pathToFileURL(setting('QUENTARO_PAGE')).href);
@@ -55,7 +55,7 @@ test("a click changes only its title's nodes", async (t) => {
     'Move up': () => tape('c3.tape').getByRole('button', { name: 'Move up' }).click(),
     Remove: () => tape('b3.tape').getByRole('button', { name: 'Remove' }).click(),
     'a key picked': async () => {
-      await third.getByRole('button', { name: 'Key picker for L' }).click();
+      await third.getByRole('button', { name: 'Keys for L' }).click();
       await third.getByRole('group', { name: /^Key for L/ }).getByRole('button', { name: 'SPACE' }).click();
     },
     'a key chosen': async () => {

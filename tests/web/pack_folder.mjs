@@ -20,7 +20,7 @@ const browser = await chromium.launch({
   timeout: 60000,
 });
 try {
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await browser.newContext({ acceptDownloads: true, locale: 'en-US' });
   context.setDefaultTimeout(60000);
   const page = await context.newPage();
   const errors = [];

@@ -72,7 +72,7 @@ describe('the page', () => {
       assert.ok(await name.evaluate((node) => node === document.activeElement));
       await page.keyboard.type('Keys');
 
-      const picker = title.getByRole('button', { name: 'Key picker for A' });
+      const picker = title.getByRole('button', { name: 'Keys for A' });
       await picker.focus();
       await page.keyboard.press('Enter');
       const keys = title.getByRole('group', { name: 'Key for A of Title 1' });

@@ -34,9 +34,11 @@ function launch() {
 }
 
 // A context of its own in `browser`, with one page; every request the page
-// makes is recorded.
-async function open_context(browser) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+// makes is recorded. In English but where `options` (Playwright's context
+// options) say otherwise.
+async function open_context(browser, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
+                                             locale: 'en-US', ...options });
   context.setDefaultTimeout(step_timeout_ms);
   const requests = [];
   context.on('request', (request) => requests.push(request.url()));
@@ -54,13 +56,14 @@ export async function open_browser() {
 // One browser for the tests of a file, each test in a context of its own:
 //   const session = browser_per_file();
 //   test('...', async (t) => { const { page } = await session(t); ... });
-// The context is closed when the test ends.
+// The context is closed when the test ends; `session(t, options)` gives it
+// Playwright's context options (a locale, a colour scheme, a viewport).
 export function browser_per_file() {
   let browser = null;
   before(async () => { browser = await launch(); });
   after(async () => { await browser?.close(); });
-  return async (t) => {
-    const opened = await open_context(browser);
+  return async (t, options) => {
+    const opened = await open_context(browser, options);
     t.after(() => opened.context.close());
     return opened;
   };

@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/key_names.h"
 #include "config/title_catalogue.h"
+
+// The console's cartridge space, which an image may be larger than.
+inline constexpr std::uint64_t cartridge_space = std::uint64_t{32} << 20;
 
 inline constexpr std::size_t entry_size = 32;
 inline constexpr std::size_t entry_offset_at = 16;
@@ -37,3 +41,7 @@ key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot);
 
 // The named key a slot holds; null when it is unassigned or holds no named key.
 const key_name* slot_key(key_slot_bytes slot);
+
+// A name as it stands in an entry (up to its first NUL, at most 16 bytes), in
+// double quotes, with '"', '\' and every byte outside printable ASCII escaped.
+std::string quote_name(const std::uint8_t* name);

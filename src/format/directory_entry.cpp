@@ -1,6 +1,8 @@
-#include "image/directory_entry.h"
+#include "format/directory_entry.h"
 
 #include <cstring>
+
+#include "config/config_syntax.h"
 
 namespace {
 
@@ -47,4 +49,20 @@ key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot) {
 const key_name* slot_key(key_slot_bytes slot) {
   if (slot.unassigned()) return nullptr;
   return key_at(slot.row_byte - key_row_base, slot.mask);  // no key has a row outside 0 to 9
+}
+
+std::string quote_name(const std::uint8_t* name) {
+  std::string text = "\"";
+  for (std::size_t i = 0; i < name_length && name[i] != 0; ++i) {
+    const std::uint8_t c = name[i];
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+    } else {
+      append_escaped_byte(text, c);
+    }
+  }
+  return text + "\"";
 }

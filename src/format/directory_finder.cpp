@@ -1,4 +1,4 @@
-#include "list/directory_finder.h"
+#include "format/directory_finder.h"
 
 #include <algorithm>
 #include <cstring>

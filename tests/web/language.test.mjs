@@ -1,0 +1,235 @@
+// The page in Japanese and in English: the browser's language chooses, the
+// control switches and the choice is remembered where the browser lets the
+// page keep it. The Japanese page has no English word left but key names,
+// file names and the messages it quotes, which are the English page's.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { browser_per_file, load, temp_dir, write_files, pack_in, shown } from './support.mjs';
+import { catalogues } from '../../web/words.js';
+
+const session = browser_per_file();
+
+const file = (name, text) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(text) });
+const heading = (page) => page.getByRole('heading', { level: 1 });
+
+describe('the catalogues', () => {
+  test('hold the same words, each of the same kind', () => {
+    const { en, ja } = catalogues;
+    assert.deepEqual(Object.keys(ja).sort(), Object.keys(en).sort());
+    for (const [name, word] of Object.entries(en)) {
+      const kind = (w) => (Array.isArray(w) ? `array of ${w.length}` : typeof w);
+      assert.equal(kind(ja[name]), kind(word), name);
+      if (typeof word === 'function') assert.equal(ja[name].length, word.length, `${name}'s arguments`);
+    }
+  });
+});
+
+describe('the language', () => {
+  // The browser's language, as navigator.language gives it.
+  const cases = [
+    { locale: 'ja', lang: 'ja' }, { locale: 'ja-JP', lang: 'ja' }, { locale: 'en-US', lang: 'en' },
+    { locale: 'de-DE', lang: 'en' }, { locale: 'zh-TW', lang: 'en' },
+  ];
+  for (const { locale, lang } of cases) {
+    test(`is the browser's: ${locale} gives ${lang}`, async (t) => {
+      const { page } = await session(t, { locale });
+      await load(page);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+      assert.equal(await heading(page).textContent(), lang === 'ja' ? 'カートリッジを作る' : 'Build a cartridge');
+      await page.getByRole('button', { name: lang === 'ja' ? 'English' : '日本語', exact: true }).waitFor();
+    });
+  }
+
+  test('switches with its control and is remembered, from file:// too', async (t) => {
+    const { page, context } = await session(t, { locale: 'en-US' });
+    await load(page);
+    // What the form holds stays through a switch.
+    await page.getByRole('button', { name: 'Add title', exact: true }).click();
+    await page.getByRole('group', { name: 'Title 1', exact: true }).getByLabel('Name', { exact: true }).fill('Kept');
+
+    await page.getByRole('button', { name: '日本語', exact: true }).click();
+    assert.equal(await heading(page).textContent(), 'カートリッジを作る');
+    assert.equal(await page.title(), 'quentaro-pack: カートリッジを作る');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
+    const switched = page.getByRole('button', { name: 'English', exact: true });
+    assert.ok(await switched.evaluate((node) => node === document.activeElement && node.lang === 'en'));
+    const title = page.getByRole('group', { name: 'タイトル 1', exact: true });
+    assert.equal(await title.getByLabel('名前', { exact: true }).inputValue(), 'Kept');
+
+    const again = await context.newPage();
+    await load(again);
+    assert.equal(await heading(again).textContent(), 'カートリッジを作る');
+    await again.close();
+
+    await switched.click();
+    assert.equal(await heading(page).textContent(), 'Build a cartridge');
+    await page.getByRole('group', { name: 'Title 1', exact: true }).waitFor();
+    const back = await context.newPage();
+    await load(back);
+    assert.equal(await heading(back).textContent(), 'Build a cartridge');
+  });
+
+  test('works where the browser keeps nothing for a page', async (t) => {
+    const { page, context } = await session(t, { locale: 'ja-JP' });
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('The page may not keep anything.', 'SecurityError'); },
+      });
+    });
+    await load(page);
+    assert.equal(await heading(page).textContent(), 'カートリッジを作る');
+    await page.getByRole('button', { name: 'English', exact: true }).click();
+    assert.equal(await heading(page).textContent(), 'Build a cartridge');
+    await page.getByRole('button', { name: 'Add title', exact: true }).click();
+    await page.getByRole('group', { name: 'Title 1', exact: true }).waitFor();
+    // Not kept: the browser's language again.
+    const again = await context.newPage();
+    await load(again);
+    assert.equal(await heading(again).textContent(), 'カートリッジを作る');
+  });
+});
+
+describe('a refusal in Japanese', () => {
+  // A hand build of a title without tapes, in `locale`: the alert's text and
+  // the part of it marked as English.
+  async function refused_build(t, locale, labels) {
+    const { page } = await session(t, { locale });
+    await load(page);
+    await page.getByLabel(labels.core, { exact: true }).setInputFiles(file('emu.bin', 'CORE'));
+    await page.getByLabel('IPL ROM', { exact: true }).setInputFiles(file('boot.rom', 'ROM'));
+    await page.getByRole('button', { name: labels.add, exact: true }).click();
+    await page.getByLabel(labels.name, { exact: true }).fill('x');
+    await page.getByRole('button', { name: labels.build, exact: true }).click();
+    const alert = page.getByRole('alert');
+    await alert.waitFor();
+    return { page, text: await alert.textContent(), english: await alert.locator('[lang=en]').allTextContents() };
+  }
+
+  test("says what was refused and quotes the English page's message, with its control's name", async (t) => {
+    const english = await refused_build(t, 'en-US',
+      { core: 'Emulator core', add: 'Add title', name: 'Name', build: 'Build image' });
+    assert.equal(english.text, 'Title 1, Tape images: No tape image file was specified');
+    const japanese = await refused_build(t, 'ja-JP',
+      { core: 'エミュレーターコア', add: 'タイトルを追加', name: '名前', build: 'イメージを作成' });
+    assert.deepEqual(japanese.english, [english.text]);
+    assert.equal(japanese.text, `イメージを作成できませんでした。メッセージ（英語）:\n${english.text}`);
+
+    // Switched, the alert says it in the other language, still beside its control.
+    await japanese.page.getByRole('button', { name: 'English', exact: true }).click();
+    assert.equal(await japanese.page.getByRole('alert').textContent(), english.text);
+    const tapes = japanese.page.getByLabel('Tape images', { exact: true });
+    assert.equal(await tapes.getAttribute('aria-invalid'), 'true');
+  });
+
+  test("of a folder quotes quentaro-pack's message", async (t) => {
+    const { page } = await session(t, { locale: 'ja-JP' });
+    await load(page);
+    const dir = temp_dir(t);
+    write_files(dir, { 'core.bin': 'CORE', 'ipl.rom': 'ROM', 'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\n' +
+      'TITLE: 星\nTAPEIMG: nowhere.tape\n' });
+    const native = pack_in(dir);
+    assert.equal(native.status, 255);
+    await page.getByLabel('フォルダーを開く', { exact: true }).setInputFiles(dir);
+    const alert = page.getByRole('alert');
+    await alert.waitFor();
+    assert.equal(await alert.textContent(), `パックできませんでした。メッセージ（英語）:\n${shown(native.stderr)}`);
+    assert.deepEqual(await alert.locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
+  });
+});
+
+// Every word the page shows or names a node by, but what is not the page's
+// own: key names (the menus' keys and the picker's rows), file names,
+// listings and configurations (pre), code, and what is marked as English.
+function english_left() {
+  const skipped = 'script, style, pre, code, [lang=en], option:not([value=none]), .key-row[role=group]';
+  const pieces = [document.title];
+  const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.parentElement.closest(skipped)) pieces.push(node.data);
+  }
+  for (const node of document.querySelectorAll('[aria-label], [title], [placeholder], [alt]')) {
+    if (node.closest(skipped)) continue;
+    for (const name of ['aria-label', 'title', 'placeholder', 'alt']) {
+      if (node.hasAttribute(name)) pieces.push(node.getAttribute(name));
+    }
+  }
+  // File names, the names of tools and formats, and the buttons and keys of the test's titles.
+  const names = new RegExp(['[^\\s、。「」（）:]*\\.(tape|bin|rom|CFG|GBA|zip)\\b', 'IPL ROM', 'MiB', 'UTF-8',
+    'WebAssembly', 'quentaro-\\w+', '\\b(A|B|L|R|START|SPACE|CR)\\b'].join('|'), 'g');
+  return pieces.map((piece) => piece.replace(names, '')).filter((piece) => /[A-Za-z]/.test(piece));
+}
+
+// A folder of two titles with Japanese names, packed by quentaro-pack too.
+function japanese_folder(t) {
+  const dir = temp_dir(t);
+  write_files(dir, {
+    'core.bin': 'C'.repeat(300), 'ipl.rom': 'R'.repeat(64), 'tapes/あ.tape': 'T'.repeat(99), 'い.tape': 'U'.repeat(40),
+    'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: 星の旅\nTAPEIMG: tapes/あ.tape\nA: SPACE\n' +
+      'TITLE: 月\nTAPEIMG: い.tape\nSTART: CR\n',
+  });
+  assert.equal(pack_in(dir).status, 0);
+  return dir;
+}
+
+test('the Japanese page has no English word left in any state a person reaches', async (t) => {
+  const { page } = await session(t, { locale: 'ja-JP' });
+  const dir = japanese_folder(t);
+  const left = [];
+  const check = async (state) => {
+    for (const piece of await page.evaluate(english_left)) left.push(`${state}: ${piece}`);
+  };
+
+  await load(page);
+  await check('opened');
+
+  await page.getByLabel('フォルダーを開く', { exact: true }).setInputFiles(dir);
+  await page.getByRole('status').filter({ hasText: /^フォルダーをパックしました/ }).waitFor();
+  await page.getByText('QUENTARO.CFG を表示', { exact: true }).click();
+  await check('a folder packed');
+
+  const first = page.getByRole('group', { name: 'タイトル 1', exact: true });
+  await first.getByRole('button', { name: 'キー（A）', exact: true }).click();
+  await first.getByRole('group', { name: 'タイトル 1 の A のキー', exact: true }).waitFor();
+  await check('a key picker open');
+  await page.keyboard.press('Escape');
+
+  await page.getByRole('button', { name: 'タイトルを追加', exact: true }).click();
+  await page.getByRole('button', { name: 'イメージを作成', exact: true }).click();
+  await page.getByRole('alert').waitFor();
+  await check('a hand build refused');
+
+  await page.getByLabel('イメージを開く', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
+  await page.getByRole('table', { name: 'タイトル' }).waitFor();
+  await check('an image listed');
+
+  await page.getByRole('button', { name: 'フォームで編集', exact: true }).click();
+  await page.getByRole('dialog', { name: 'フォームで編集' }).waitFor();
+  await check('the edit dialog open');
+
+  assert.deepEqual(left, []);
+});
+
+test('switched to Japanese after a folder, a refusal and a listing, the page shows them in Japanese', async (t) => {
+  const { page } = await session(t, { locale: 'en-US' });
+  const dir = japanese_folder(t);
+  await load(page);
+  await page.getByLabel('Open a folder', { exact: true }).setInputFiles(dir);
+  await page.getByRole('status').filter({ hasText: /^Packed the folder/ }).waitFor();
+  await page.getByRole('button', { name: 'Add title', exact: true }).click();
+  await page.getByRole('button', { name: 'Build image', exact: true }).click();
+  const alert = page.getByRole('alert');
+  await alert.waitFor();
+  const message = await alert.textContent();
+  await page.getByLabel('Open an image', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
+  await page.getByRole('table', { name: 'Titles' }).waitFor();
+
+  await page.getByRole('button', { name: '日本語', exact: true }).click();
+  assert.deepEqual(await page.evaluate(english_left), []);
+  assert.equal(await alert.textContent(), `イメージを作成できませんでした。メッセージ（英語）:\n${message}`);
+  await page.getByRole('table', { name: 'タイトル' }).waitFor();
+  // The refused control is marked still, with the alert beside it.
+  const third = page.getByRole('group', { name: 'タイトル 3', exact: true });
+  assert.equal(await third.getByLabel('名前', { exact: true }).getAttribute('aria-invalid'), 'true');
+  assert.equal(await third.getByRole('alert').count(), 1);
+});
