@@ -8,6 +8,7 @@ import { fill_form, folder_form } from './form.js';
 import { begin_listing, set_listing } from './listing.js';
 import { failed_text, hand_refusal, message_text, subject_control } from './refusal.js';
 import { clear_result, set_alert, set_built, set_notes, set_status, set_zip } from './results.js';
+import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
 
@@ -53,6 +54,7 @@ export function make_actions(ctx) {
       return;
     }
     if (run.kind !== facts.failure.none) {
+      result(set_notes, read_notes(run));
       const refusal = hand_refusal(run, made, store.state.form, facts);
       refused(refusal.text, refusal.control);
       return;
@@ -95,6 +97,7 @@ export function make_actions(ctx) {
     }
     if (run.kind !== facts.failure.none) {
       if (run.kind === facts.failure.cannot_find) result(set_notes, [words.not_given_by_browser(run.text)]);
+      else result(set_notes, read_notes(run));
       refused(message_text(run.message), subject_control(run.refused, store.state.form, facts));
       return;
     }
@@ -112,7 +115,7 @@ export function make_actions(ctx) {
       store.update('listing', set_listing, { text: run.listing, titles: run.titles, layout: run.layout,
                                              image: file });
     } else {
-      store.update('listing', set_listing, { text: run.listing });
+      store.update('listing', set_listing, { text: [run.listing, ...read_notes(run)].join('\n') });
     }
     listing_view.bring_to_view();
   }

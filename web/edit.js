@@ -6,6 +6,7 @@
 import { el } from './dom.js';
 import { config_name } from './config.js';
 import { mark_taken } from './files_zip.js';
+import { read_notes } from './read_notes.js';
 import { failed_text, message_text } from './refusal.js';
 import { words } from './words.js';
 
@@ -83,7 +84,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
     const refusal = failed_text(result) ||
       (result.kind !== facts.failure.none ? message_text(result.message) : '');
     if (refusal) {
-      alert.textContent = refusal;
+      alert.textContent = [refusal, ...read_notes(result)].join(' ');
       alert.hidden = false;
       return;
     }

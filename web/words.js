@@ -108,4 +108,12 @@ export const words = {
   zip_renamed: (config_name, renamed) => `${config_name} names ` +
     renamed.map(({ picked, named }) => `your "${picked}" as "${named}"`).join(' and ') +
     ': put it beside the files of the .zip under that name to pack this image from them.',
+
+  // A read the browser refused, said beside the command line's message
+  // (`error`: the name the browser gave its failure).
+  read_refused: (name, error) => `This browser did not let the page read "${name}" (${error}), although the ` +
+    'file may well be fine. Pick it again; if it still cannot be read, open the page in another browser, or ' +
+    'from a web server (http://) rather than from a file.',
+  read_gone: (name) => `The browser no longer finds "${name}" where it was picked: it may have been moved, ` +
+    'renamed or deleted since. Pick it again.',
 };
