@@ -1,5 +1,6 @@
 // Build by hand: the form's image equals what quentaro-pack makes from the
 // configuration the page offers, and a refusal names and focuses its control.
+// browsers: chromium firefox webkit
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
