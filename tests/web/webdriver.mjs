@@ -275,10 +275,14 @@ class Locator {
       false, ${json(value)}), el.value)`, { actionable: true });
   }
 
-  // Chosen as a person chooses it: the value set, then its input and change events.
+  // Chosen as a person chooses it: the value set, then its input and change
+  // events. WebKit fires change again when a select whose value a script set
+  // loses the focus: that is let happen here, not in the middle of the next
+  // click, which it would otherwise part (the page renders on a change).
   selectOption(value) {
     return this.on_one(`(el.value = ${json(value)}, el.dispatchEvent(new Event('input', { bubbles: true })),
-      el.dispatchEvent(new Event('change', { bubbles: true })), null)`, { actionable: true });
+      el.dispatchEvent(new Event('change', { bubbles: true })),
+      document.activeElement === el && (el.blur(), el.focus()), null)`, { actionable: true });
   }
 
   dispatchEvent(type, init = {}) {
@@ -287,8 +291,18 @@ class Locator {
       composed: true, ...${agent_expression}.revive(${arg_json(init)}) })), null)`);
   }
 
+  // The element is given the focus first, without a scroll, as the press of
+  // the click would give it: WebKit scrolls to an element it focuses, which
+  // would move it away from under the pointer between press and release.
+  // As Playwright does, it waits for the element to stand still, over two frames.
   async click() {
-    await this.on_one('(el.scrollIntoView({ block: "center" }), null)', { actionable: true });
+    await this.on_one('(el.scrollIntoView({ block: "center" }), el.focus({ preventScroll: true }), null)',
+      { actionable: true });
+    const still = `((el) => new Promise((resolve) => requestAnimationFrame(() => {
+      const before = JSON.stringify(el.getBoundingClientRect());
+      requestAnimationFrame(() => resolve(JSON.stringify(el.getBoundingClientRect()) === before));
+    })))(${this.found('[0]')})`;
+    await this.page.until(() => this.page.engine.value(still), `a still element: ${json(this.steps)}`);
     await this.page.engine.click(await this.page.engine.element(this.found('[0]')));
   }
 
@@ -320,7 +334,9 @@ class Page {
     const end = performance.now() + timeout;
     for (;;) {
       if (await test()) return;
-      if (performance.now() > end) throw new Error(`Timed out after ${timeout} ms waiting for ${what}`);
+      if (performance.now() > end) {
+        throw new Error(`Timed out after ${timeout} ms waiting for ${typeof what === 'function' ? what() : what}`);
+      }
       await new Promise((resolve) => setTimeout(resolve, poll_ms));
     }
   }
@@ -351,8 +367,16 @@ class Page {
     await link.click();
     let last = null;
     let path = null;
-    await this.until(() => {
+    // WebKit now and then takes no notice of a click on a link that the page
+    // has just shown: it is clicked once more if no download has begun.
+    const again = performance.now() + 3000;
+    let clicked_again = false;
+    await this.until(async () => {
       const names = readdirSync(this.downloads);
+      if (!clicked_again && performance.now() > again && names.every((name) => before.has(name))) {
+        clicked_again = true;
+        await link.click();
+      }
       const fresh = names.filter((name) => !before.has(name) && !name.startsWith('.'));
       if (names.some((name) => partial.test(name)) || fresh.length !== 1) return false;
       path = join(this.downloads, fresh[0]);
@@ -360,7 +384,7 @@ class Page {
       const settled = size === last;
       last = size;
       return settled;
-    }, 'a download');
+    }, () => `a download, with ${readdirSync(this.downloads).join(', ')} in ${this.downloads}`);
     const bytes = readFileSync(path);
     unlinkSync(path);
     return bytes;
