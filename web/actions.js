@@ -9,6 +9,7 @@ import { habit_notes, head_size } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
 import { failed_text, hand_refusal, message_text, subject_control } from './refusal.js';
 import { clear_result, set_alert, set_built, set_notes, set_status, set_zip } from './results.js';
+import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { in_english, language, words } from './words.js';
 
@@ -68,6 +69,7 @@ export function make_actions(ctx) {
       return;
     }
     if (run.kind !== facts.failure.none) {
+      result(set_notes, read_notes(run));
       const refusal = hand_refusal(run, made, store.state.form, facts);
       const quote = in_english(() => hand_refusal(run, made_in_english, store.state.form, facts).text);
       refused({ about: 'build_refused', quote }, refusal.control);
@@ -117,6 +119,7 @@ export function make_actions(ctx) {
       if (notes.length === 0 && run.kind === facts.failure.cannot_find) {
         notes.push(() => words.not_given_by_browser(run.text));
       }
+      notes.push(...read_notes(run));
       result(set_notes, notes);
       refused({ about: 'pack_refused', quote: message_text(run.message) },
         subject_control(run.refusal, store.state.form, facts));
@@ -136,7 +139,8 @@ export function make_actions(ctx) {
       store.update('listing', set_listing, { text: run.listing, titles: run.titles, layout: run.layout,
                                              image: file });
     } else {
-      store.update('listing', set_listing, { text: { about: 'list_refused', quote: run.listing } });
+      store.update('listing', set_listing, { text: { about: 'list_refused', quote: run.listing,
+                                                     notes: read_notes(run) } });
     }
     listing_view.bring_to_view();
   }

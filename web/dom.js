@@ -36,6 +36,10 @@ export function say(node, text) {
     return;
   }
   const lead = words[text.about];
-  if (node.textContent === (lead ? `${lead}\n${text.quote}` : text.quote)) return;
-  node.replaceChildren(...(lead ? [lead, '\n', el('span', { lang: 'en' }, text.quote)] : [text.quote]));
+  // Notes after the quoted message, each on a line of its own.
+  const notes = (text.notes ?? []).map((note) => (typeof note === 'function' ? note() : note));
+  const plain = [lead ? `${lead}\n${text.quote}` : text.quote, ...notes].join('\n');
+  if (node.textContent === plain) return;
+  node.replaceChildren(...(lead ? [lead, '\n', el('span', { lang: 'en' }, text.quote)] : [text.quote]),
+    ...notes.flatMap((note) => ['\n', note]));
 }

@@ -6,6 +6,7 @@
 import { el, say } from './dom.js';
 import { config_name } from './config.js';
 import { mark_taken } from './files_zip.js';
+import { read_notes } from './read_notes.js';
 import { failed_text, message_text } from './refusal.js';
 import { words } from './words.js';
 
@@ -89,7 +90,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
     const refusal = failed_text(result) ||
       (result.kind !== facts.failure.none ? { about: 'edit_refused', quote: message_text(result.message) } : '');
     if (refusal) {
-      say(alert, refusal);
+      say(alert, typeof refusal === 'object' ? { ...refusal, notes: read_notes(result) } : refusal);
       alert.hidden = false;
       return;
     }

@@ -163,6 +163,14 @@ const english = {
   zip_holds_all: (config_name) => `The .zip holds ${config_name} and every file it names, yours too: ` +
     'unzipped, quentaro-pack makes this very image there.',
 
+  // A read the browser refused, said beside the command line's message
+  // (`error`: the name the browser gave its failure).
+  read_refused: (name, error) => `This browser did not let the page read "${name}" (${error}), although the ` +
+    'file may well be fine. Pick it again; if it still cannot be read, open the page in another browser, or ' +
+    'from a web server (http://) rather than from a file.',
+  read_gone: (name) => `The browser no longer finds "${name}" where it was picked: it may have been moved, ` +
+    'renamed or deleted since. Pick it again.',
+
   // A path in Japanese Windows' code page, said beside the command line's message.
   path_in_shift_jis: (config_name, name) => `${config_name} names "${name}" in Shift_JIS, as Japanese ` +
     'Windows saves "ANSI" text: quentaro-pack.exe on Japanese Windows reads it so, but the page needs ' +

@@ -1,9 +1,24 @@
-// What the page and its worker say to each other. The page posts one
-// message, { module, job }: the compiled module and the job, its files as
-// one Blob of them all (`data`), back to back, with each one's key and size
-// (`files`), and the module's numbers for the host (`host`). The worker
-// answers with progress messages, then one done or failed.
+// What the page and its worker say to each other.
+//
+// A probe first, once: the page posts { probe } (a Blob of a few bytes) to a
+// worker of its own, which answers { type: probed, readable }: whether a
+// worker can read a Blob in this browser. Some cannot (WebKit opened from
+// file://), and then the page reads the bytes for it.
+//
+// A run: the page posts { module, job }: the compiled module and the job,
+// with each file's key and size (`files`) and the module's numbers for the
+// host (`host`). Where a worker can read, the job carries the files as one
+// Blob of them all, back to back (`data`); where it cannot, the job says
+// `fed` and the page posts the bytes themselves, as { chunk: { at, bytes } }
+// (an ArrayBuffer, transferred) or { chunk: { at, length, error } } for bytes
+// the browser would not read, `at` counted from the start of the first
+// file, then { fed: true } when the chunks the worker asked for are all
+// there. The worker runs the job once it has what it asked for; a run that
+// reads bytes it was not given stops and asks for them ({ type: need }).
+// It answers with progress messages, then one done or failed.
 export const message = {
+  probed: 'probed',  // { type, readable }
+  need: 'need',  // { type, at, length }: bytes the run reads and the worker was not given
   progress: 'progress',  // { type, name, done, total }: a file being read
   done: 'done',  // { type, result }: what the module reported
   failed: 'failed',  // { type, reason }: the run ended in a trap or a refusal of memory

@@ -2,6 +2,8 @@
 // packs them, one file is listed as "Open an image" lists it, and files
 // dropped on a title's tapes join them. Drops are synthetic: a real drag from
 // the desktop cannot be scripted.
+// browsers: chromium firefox
+// Not in WebKit: its WebDriver cannot drop files, nor hand the page a folder.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';

@@ -2,6 +2,7 @@
 // the form; built unchanged it is the same image, built with changes it is
 // what quentaro-pack makes of the unpacked folder with the same changes, and
 // the .zip packs it again with nothing added. Refusals are quentaro-unpack's messages.
+// browsers: chromium firefox webkit
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';

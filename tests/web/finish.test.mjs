@@ -2,6 +2,8 @@
 // disabled buttons look, its choosers' words, no empty result before a run,
 // a colour for each title, a question before a changed form is left, and an
 // alert when its module or its worker cannot start.
+// browsers: chromium
+// Chromium only: the question before leaving and the colour schemes are Playwright's to answer and emulate.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';

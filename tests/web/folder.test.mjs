@@ -1,5 +1,8 @@
 // Open a folder: the page packs it as quentaro-pack run in it does, byte for
 // byte and message for message.
+// browsers: chromium
+// Chromium only: a folder is handed to a page through Playwright alone (WebDriver hands WebKit one empty
+// file in its place).
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';

@@ -1,5 +1,6 @@
 // Build by hand: the form's image equals what quentaro-pack makes from the
 // configuration the page offers, and a refusal names and focuses its control.
+// browsers: chromium firefox webkit
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -152,6 +153,21 @@ describe('building by hand', () => {
       .getByRole('button', { name: 'Remove' }).click();
     await build(page);
     await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).waitFor();
+  });
+
+  test('a file gone since it was picked is said so beside the message', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const dir = temp_dir(t);
+    write_files(dir, { ...inputs, 'gone.tape': 'GONE' });
+    await pick_inputs(page, dir);
+    await add_title(page, 1, 'T', [join(dir, 'gone.tape')]);
+    rmSync(join(dir, 'gone.tape'));
+    await build(page);
+    assert.equal(await page.getByRole('alert').textContent(), "Cannot read 'gone.tape'");
+    // As gone (Chromium, WebKit), or as a read the browser refused (Firefox).
+    await page.getByText(/^(The browser no longer finds|This browser did not let the page read) "gone\.tape".* Pick it again/)
+      .waitFor();
   });
 
   test('every picked file goes in, whatever its name, and the page says what to save it as', async (t) => {

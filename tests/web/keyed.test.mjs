@@ -1,24 +1,15 @@
 // A click in a full form changes only the nodes of the title it is in (and
 // the announcement of what it did): the views are keyed by title and tape.
+// browsers: chromium firefox webkit
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { browser_per_file, load } from './support.mjs';
 
-function setting(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run these tests through ctest`);
-  return value;
-}
+const session = browser_per_file();
 
 test("a click changes only its title's nodes", async (t) => {
-  const browser = await chromium.launch({ executablePath: setting('QUENTARO_CHROMIUM'), timeout: 30000 });
-  t.after(() => browser.close());
-  const context = await browser.newContext({ locale: 'en-US' });
-  context.setDefaultTimeout(15000);
-  const page = await context.newPage();
-  await page.goto(pathToFileURL(setting('QUENTARO_PAGE')).href);
-  await page.locator('body[data-ready=true]').waitFor();
+  const { page } = await session(t);
+  await load(page);
 
   const title = (n) => page.getByRole('group', { name: `Title ${n}`, exact: true });
   for (let n = 1; n <= 4; ++n) {

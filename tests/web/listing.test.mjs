@@ -1,5 +1,6 @@
 // Open an image: the Listing is exactly what quentaro-list prints for a file
 // of that name, its messages too, and the titles stand in a table.
+// browsers: chromium firefox webkit
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';

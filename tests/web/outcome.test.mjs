@@ -1,6 +1,8 @@
 // What a run leaves: the outcome in view and focused, a refused folder in the
 // form up to its refused line, the configuration shown on request, and a
 // folder built again unchanged giving the same bytes.
+// browsers: chromium
+// Chromium only: most of these open a folder, which only Playwright can hand a page.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';

@@ -1,6 +1,8 @@
 // The page as a whole: it asks nothing of any network, from file:// or from
 // a web server; it can be worked with the keyboard alone; it fits a desktop
 // window and a phone; it refuses a file too large for its memory plainly.
+// browsers: chromium
+// Chromium only: it opens a folder, records requests and emulates colour schemes, as only Playwright does.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';

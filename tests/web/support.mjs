@@ -1,6 +1,12 @@
 // Shared by the page's browser tests: the tools and the page from the build,
 // a browser on the page as a person opens it (from file://), fresh folders,
 // and runs of the native tools whose output the page is held to.
+//
+// The browser is QUENTARO_BROWSER's: Chromium (the default) under
+// Playwright, or Firefox or WebKit through WebDriver (webdriver.mjs), each
+// behind the same calls of Playwright's Page, so that a test file runs as it
+// is in each. A file says in a line `// browsers: ...` which it runs in
+// (tests/web/CMakeLists.txt reads it), and why it leaves one out.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,6 +14,7 @@ import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
+import { launch_webdriver } from './webdriver.mjs';
 
 function setting(name) {
   const value = process.env[name];
@@ -25,7 +32,17 @@ const source_dir = setting('QUENTARO_SOURCE_DIR');
 
 const step_timeout_ms = 15000;
 
+// 'chromium', 'firefox' or 'webkit'.
+export const browser_kind = process.env.QUENTARO_BROWSER || 'chromium';
+
 function launch() {
+  if (browser_kind === 'firefox') {
+    return launch_webdriver('firefox', { executable: setting('QUENTARO_FIREFOX'), timeout: step_timeout_ms });
+  }
+  if (browser_kind === 'webkit') {
+    return launch_webdriver('webkit', { driver: setting('QUENTARO_WEBKIT_DRIVER'),
+      minibrowser: setting('QUENTARO_MINIBROWSER'), timeout: step_timeout_ms });
+  }
   return chromium.launch({
     executablePath: setting('QUENTARO_CHROMIUM'),
     args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'],
@@ -34,9 +51,13 @@ function launch() {
 }
 
 // A context of its own in `browser`, with one page; every request the page
-// makes is recorded. In English but where `options` (Playwright's context
-// options) say otherwise.
+// makes is recorded (in Chromium). In English but where `options`
+// (Playwright's context options, in Chromium) say otherwise.
 async function open_context(browser, options = {}) {
+  if (browser_kind !== 'chromium') {
+    const { page, close } = await browser.open();
+    return { browser, context: { close }, page, requests: [], errors: [] };
+  }
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
                                              locale: 'en-US', ...options });
   context.setDefaultTimeout(step_timeout_ms);
@@ -117,6 +138,7 @@ const recent_downloads = new WeakMap();  // page -> when its last downloads were
 
 // The bytes behind a download link, once it is shown.
 export async function download(page, name) {
+  if (browser_kind !== 'chromium') return page.download(page.getByRole('link', { name, exact: true }));
   const seen = recent_downloads.get(page) ?? [];
   recent_downloads.set(page, seen);
   for (let left; seen.length === burst_limit && (left = seen[0] + burst_ms - performance.now()) >= 0;) {
