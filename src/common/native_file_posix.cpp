@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,32 @@ std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t
         ::pread(descriptor(handle_), bytes, transfer_size(count), static_cast<off_t>(offset));
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+std::int64_t native_file::read_held_at(std::uint64_t offset, void* bytes, std::size_t count) {
+#if defined(RWF_NOWAIT)
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return -1;
+  iovec piece{bytes, transfer_size(count)};
+  for (;;) {
+    const ssize_t n =
+        ::preadv2(descriptor(handle_), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+#else
+  (void)offset, (void)bytes, (void)count;
+  return -1;
+#endif
+}
+
+void native_file::will_read(std::uint64_t offset, std::uint64_t count) {
+#if defined(POSIX_FADV_WILLNEED)
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) || count == 0) return;
+  // Advice only: what it does not do, the reads do.
+  ::posix_fadvise(descriptor(handle_), static_cast<off_t>(offset), static_cast<off_t>(count),
+                  POSIX_FADV_WILLNEED);
+#else
+  (void)offset, (void)count;
+#endif
 }
 
 std::int64_t native_file::read(void* bytes, std::size_t count) {

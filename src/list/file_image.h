@@ -15,8 +15,10 @@ class file_image : public image_source {
   bool open(const char* path);
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
+  bool read_back(std::uint64_t offset, void* bytes, std::size_t count) override;
 
  private:
   native_file file_;
   std::uint64_t size_ = 0;
+  std::uint64_t fetched_from_ = 0;  // the lowest byte the system has been told to fetch
 };
