@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     block_edge_case{"DirectoryAtTheEdge", 3 * 32, false},
                     block_edge_case{"DirectoryAByteAboveTheEdge", 3 * 32 + 1, false},
                     block_edge_case{"EndEntryAcrossTheEdgeAmongZeros", -16, true},
+                    block_edge_case{"OffsetPastTheEdgeAmongZeros", -8, true},
                     block_edge_case{"EndEntryAtTheEdgeAmongZeros", 0, true},
                     block_edge_case{"DirectoryAtTheEdgeAmongZeros", 3 * 32, true}),
     [](const testing::TestParamInfo<block_edge_case>& info) {

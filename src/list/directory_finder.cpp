@@ -75,6 +75,16 @@ bool may_hold_zero_word(const std::uint8_t* bytes) {
 #endif
 }
 
+// Whether a word of the group at `bytes` may be the first of an end entry:
+// one may be zero, and they are not all zero with the two words after them,
+// as in a run of zeros.
+bool may_hold_end_entry(const std::uint8_t* bytes) {
+  if (!may_hold_zero_word(bytes)) return false;
+  std::uint64_t any = 0;
+  for (std::size_t at = 0; at < group + 2 * word_size; at += word_size) any |= word_at(bytes + at);
+  return any != 0;
+}
+
 // Where the directory begins whose end entry would be the 32 bytes at
 // `entry`, byte `e` of an image of `size` bytes; no_position when they are
 // no end entry or point at no place a directory of 1 to 16 titles can begin.
@@ -134,7 +144,7 @@ bool search_window(search& s, const std::uint8_t* window, std::uint64_t from, st
   for (std::size_t j = (count + word_size - 2) / word_size + 1; j-- > 0;) {
     const std::size_t first = j * word_size;
     if (j % (group / word_size) == group / word_size - 1 &&
-        !may_hold_zero_word(window + first + word_size - group)) {
+        !may_hold_end_entry(window + first + word_size - group)) {
       j -= group / word_size - 1;
       continue;
     }
