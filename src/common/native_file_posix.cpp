@@ -83,22 +83,13 @@ std::int64_t native_file::read_held_at(std::uint64_t offset, void* bytes, std::s
   for (;;) {
     const ssize_t n =
         ::preadv2(descriptor(handle_), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
-    if (n >= 0 || errno != EINTR) return n;
+    if (n >= 0) return n;
+    if (errno == EAGAIN) return 0;  // the first byte is not in memory
+    if (errno != EINTR) return -1;  // no such read on this system or file
   }
 #else
   (void)offset, (void)bytes, (void)count;
   return -1;
-#endif
-}
-
-void native_file::will_read(std::uint64_t offset, std::uint64_t count) {
-#if defined(POSIX_FADV_WILLNEED)
-  if (offset > static_cast<std::uint64_t>(INT64_MAX) || count == 0) return;
-  // Advice only: what it does not do, the reads do.
-  ::posix_fadvise(descriptor(handle_), static_cast<off_t>(offset), static_cast<off_t>(count),
-                  POSIX_FADV_WILLNEED);
-#else
-  (void)offset, (void)count;
 #endif
 }
 

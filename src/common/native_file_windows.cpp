@@ -96,10 +96,8 @@ std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t
   return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-// Windows cannot say what it holds, nor be told what comes: the reads alone.
+// Windows cannot say what it holds.
 std::int64_t native_file::read_held_at(std::uint64_t, void*, std::size_t) { return -1; }
-
-void native_file::will_read(std::uint64_t, std::uint64_t) {}
 
 std::int64_t native_file::copy_to(native_file&, std::uint64_t, std::size_t) { return -1; }
 

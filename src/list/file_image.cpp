@@ -4,12 +4,12 @@
 
 namespace {
 
-// How far below a read back the system is asked to fetch, when it has to go
-// to the disk: far enough that the disk is never idle while a block is
-// searched, and asked again only when half of it has been read. It is asked
-// piece by piece from the top, so that what is read first comes first.
-constexpr std::uint64_t fetch_ahead = std::uint64_t{32} << 20;
-constexpr std::uint64_t fetch_piece = std::uint64_t{2} << 20;
+// How much the system is made to read ahead of a search when a block must
+// come from the disk: the part of the image below it, read forward, which is
+// how the system reads fastest and keeps what it read in large pieces (read
+// back, or fetched by posix_fadvise WILLNEED, an image stays cached in single
+// pages, and every later read of it takes about three times as long).
+constexpr std::uint64_t read_ahead = std::uint64_t{32} << 20;
 
 }  // namespace
 
@@ -17,7 +17,7 @@ bool file_image::open(const char* path) {
   size_ = 0;
   if (!file_.open_input(path)) return false;
   if (file_.regular_size(size_)) {
-    fetched_from_ = size_;
+    read_from_ = size_;
     return true;
   }
   file_.close();
@@ -41,21 +41,24 @@ bool file_image::read(std::uint64_t offset, void* bytes, std::size_t count) {
 
 bool file_image::read_back(std::uint64_t offset, void* bytes, std::size_t count) {
   if (offset > size_ || count > size_ - offset) return false;
-  // What the system holds is read without a word to it, so that searching an
-  // image in memory costs no more than its reads.
+  // What the system holds is read at once, so that a search of an image in
+  // memory costs no more than its reads.
   const std::int64_t held = file_.read_held_at(offset, bytes, count);
-  if (held >= 0 && static_cast<std::uint64_t>(held) == count) return true;
-  const std::size_t done = held > 0 ? static_cast<std::size_t>(held) : 0;
-  if (offset < fetched_from_ + fetch_ahead / 2) {
-    const std::uint64_t from = offset > fetch_ahead ? offset - fetch_ahead : 0;
-    const std::uint64_t to = std::min(fetched_from_, offset + count);
-    for (std::uint64_t piece_top = to; piece_top > from;) {
-      const std::uint64_t piece_bottom = piece_top - std::min(fetch_piece, piece_top - from);
-      file_.will_read(piece_bottom, piece_top - piece_bottom);
-      piece_top = piece_bottom;
+  if (held < 0) return read(offset, bytes, count);
+  if (static_cast<std::uint64_t>(held) == count) return true;
+  if (offset < read_from_) {
+    // The bytes go through the caller's buffer, which the read below fills.
+    const std::uint64_t from = offset > read_ahead ? offset - read_ahead : 0;
+    const std::uint64_t to = std::min(read_from_, offset + count);
+    for (std::uint64_t at = from; at < to;) {
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, to - at));
+      if (!read(at, bytes, piece)) return false;
+      at += piece;
     }
-    fetched_from_ = std::min(fetched_from_, from);
+    read_from_ = from;
+    return read(offset, bytes, count);
   }
+  const auto done = static_cast<std::size_t>(held);
   return read(offset + done, static_cast<char*>(bytes) + done, count - done);
 }
 

@@ -21,5 +21,5 @@ class file_image : public image_source {
  private:
   native_file file_;
   std::uint64_t size_ = 0;
-  std::uint64_t fetched_from_ = 0;  // the lowest byte the system has been told to fetch
+  std::uint64_t read_from_ = 0;  // the lowest byte read ahead of a search
 };

@@ -14,7 +14,7 @@ class image_source {
   // Reads `count` bytes at `offset`, all within the image; false on a read error.
   virtual bool read(std::uint64_t offset, void* bytes, std::size_t count) = 0;
   // Reads as read does, for a search that goes from the image's end back:
-  // an image on disk has the system fetch the bytes below ahead of it.
+  // an image on disk has the system read the bytes below ahead of it.
   virtual bool read_back(std::uint64_t offset, void* bytes, std::size_t count) {
     return read(offset, bytes, count);
   }
