@@ -52,11 +52,6 @@ class native_file {
   // an error.
   std::int64_t read(void* bytes, std::size_t count);
   bool write_all(const void* bytes, std::size_t count);
-  // Copies up to `count` bytes from byte `offset` of this regular file to
-  // where `target` is being written, inside the system, so that they never
-  // pass through the process: how many, 0 at or past the end, -1 on an error
-  // or where the system has no such copy.
-  std::int64_t copy_to(native_file& target, std::uint64_t offset, std::size_t count);
   // False when closing reports an error, such as a write that failed late.
   bool close();
   // Which file is open, whatever name it was opened by.

@@ -112,21 +112,6 @@ bool native_file::write_all(const void* bytes, std::size_t count) {
   return true;
 }
 
-std::int64_t native_file::copy_to(native_file& target, std::uint64_t offset, std::size_t count) {
-#if defined(__linux__)
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return -1;
-  auto from = static_cast<off_t>(offset);
-  for (;;) {
-    const ssize_t n = ::copy_file_range(descriptor(handle_), &from, descriptor(target.handle_),
-                                        nullptr, transfer_size(count), 0);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-#else
-  (void)target, (void)offset, (void)count;
-  return -1;
-#endif
-}
-
 bool native_file::close() {
   if (handle_ < 0) return true;
   const int fd = descriptor(handle_);

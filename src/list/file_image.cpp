@@ -61,8 +61,3 @@ bool file_image::read_back(std::uint64_t offset, void* bytes, std::size_t count)
   const auto done = static_cast<std::size_t>(held);
   return read(offset + done, static_cast<char*>(bytes) + done, count - done);
 }
-
-std::int64_t file_image::copy_to(native_file& file, std::uint64_t offset, std::size_t count) {
-  if (offset > size_ || count > size_ - offset) return -1;
-  return file_.copy_to(file, offset, count);
-}

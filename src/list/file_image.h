@@ -16,7 +16,6 @@ class file_image : public image_source {
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, void* bytes, std::size_t count) override;
   bool read_back(std::uint64_t offset, void* bytes, std::size_t count) override;
-  std::int64_t copy_to(native_file& file, std::uint64_t offset, std::size_t count) override;
 
  private:
   native_file file_;

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class native_file;
-
 class image_source {
  public:
   virtual ~image_source() = default;
@@ -17,12 +15,5 @@ class image_source {
   // an image on disk has the system read the bytes below ahead of it.
   virtual bool read_back(std::uint64_t offset, void* bytes, std::size_t count) {
     return read(offset, bytes, count);
-  }
-  // Copies up to `count` bytes at `offset` to where `file` is being written,
-  // without them passing through the process: how many, or 0 or less where
-  // they must be read and written instead. An image on disk can.
-  virtual std::int64_t copy_to(native_file& file, std::uint64_t offset, std::size_t count) {
-    (void)file, (void)offset, (void)count;
-    return -1;
   }
 };

@@ -91,13 +91,6 @@ written copy_span(temporary_folder& folder, image_source& image, const unpacked_
     if (interrupt_pending()) return written::interrupted;
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), span.size - done));
-    // Inside the system where it can; through the buffer where it cannot or
-    // has failed, which then tells a read that fails from a write.
-    const std::int64_t copied = image.copy_to(file, span.offset + done, count);
-    if (copied > 0) {
-      done += static_cast<std::uint64_t>(copied);
-      continue;
-    }
     if (!image.read(span.offset + done, buffer.data(), count)) return written::cannot_read;
     if (!file.write_all(buffer.data(), count)) return written::cannot_write;
     done += count;
