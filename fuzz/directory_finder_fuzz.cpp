@@ -107,14 +107,22 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
     }
   }
   memory_image source(image, image_size);
-  found_directory found;
-  const find_status status = find_directory(source, found);
-  require(status != find_status::read_error, "a memory image reads");
-  require((status == find_status::found) == (expected != image_size),
-          "found exactly when one is there");
-  if (status == find_status::found) {
+  // The search's own blocks, and smaller ones whose edges fall anywhere in
+  // the input: one of 1 to 1024 bytes that the hint picks, a block of a
+  // single byte, and one that holds a few groups of the quick test.
+  const std::size_t blocks[] = {search_block, 1 + hint % 1024, 1, 1500};
+  for (const std::size_t block : blocks) {
+    found_directory found;
+    const find_status status = find_directory(source, found, block);
+    require(status != find_status::read_error, "a memory image reads");
+    require((status == find_status::found) == (expected != image_size),
+            "found exactly when one is there");
+    if (status != find_status::found) continue;
     require(found.at == expected, "the last position wins");
     require(found.title_count == titles_at(image, image_size, expected), "its number of titles");
+    require(std::memcmp(found.entries, image + expected,
+                        32 * static_cast<std::size_t>(found.title_count + 1)) == 0,
+            "its entries as they stand");
     const std::string listing = format_listing("image", found, image_size);
     std::size_t lines = 0;
     for (const char c : listing) lines += c == '\n' ? 1 : 0;

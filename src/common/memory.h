@@ -56,3 +56,6 @@ taken_object<T> take_object(Args&&... args) {
 // Given back only by give_back_page_aligned.
 void* take_page_aligned(std::size_t size);
 void give_back_page_aligned(void* bytes);
+struct page_aligned_memory {
+  void operator()(void* bytes) const { give_back_page_aligned(bytes); }
+};

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,6 +81,23 @@ std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t
         ::pread(descriptor(handle_), bytes, transfer_size(count), static_cast<off_t>(offset));
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+std::int64_t native_file::read_held_at(std::uint64_t offset, void* bytes, std::size_t count) {
+#if defined(RWF_NOWAIT)
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return -1;
+  iovec piece{bytes, transfer_size(count)};
+  for (;;) {
+    const ssize_t n =
+        ::preadv2(descriptor(handle_), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    if (n >= 0) return n;
+    if (errno == EAGAIN) return 0;  // the first byte is not in memory
+    if (errno != EINTR) return -1;  // no such read on this system or file
+  }
+#else
+  (void)offset, (void)bytes, (void)count;
+  return -1;
+#endif
 }
 
 std::int64_t native_file::read(void* bytes, std::size_t count) {

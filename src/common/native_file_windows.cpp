@@ -182,6 +182,9 @@ std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t
   return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
+// Windows cannot say what it holds.
+std::int64_t native_file::read_held_at(std::uint64_t, void*, std::size_t) { return -1; }
+
 std::int64_t native_file::read(void* bytes, std::size_t count) {
   DWORD done = 0;
   const DWORD asked = static_cast<DWORD>(count < largest_transfer ? count : largest_transfer);

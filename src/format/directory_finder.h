@@ -27,8 +27,14 @@ enum class find_status { found, not_found, read_error, no_memory };
 bool holds_directory(const std::uint8_t* bytes, std::size_t available, std::uint64_t image_size,
                      std::uint64_t at, found_directory* found);
 
-// The last position in the image that holds a directory.
-find_status find_directory(image_source& image, found_directory& found);
+// How much of the image the search reads at a time.
+inline constexpr std::size_t search_block = std::size_t{256} << 10;
+
+// The last position in the image that holds a directory, searched from the
+// end back `block` bytes at a time; tests take small blocks to reach the
+// blocks' edges.
+find_status find_directory(image_source& image, found_directory& found,
+                           std::size_t block = search_block);
 
 // Whether the given position holds a directory, by the same rules.
 find_status directory_at(image_source& image, std::uint64_t at, found_directory& found);
