@@ -363,6 +363,9 @@ class Page {
   // same name is saved under that name too.
   async download(link) {
     const partial = /\.(part|download|wkdownload|crdownload)$/;
+    // The name the page gives the file: a browser may write it under names
+    // of its own first and rename it once whole.
+    const wanted = await link.getAttribute('download');
     const before = new Set(readdirSync(this.downloads));
     await link.click();
     let last = null;
@@ -379,8 +382,14 @@ class Page {
       }
       const fresh = names.filter((name) => !before.has(name) && !name.startsWith('.'));
       if (names.some((name) => partial.test(name)) || fresh.length !== 1) return false;
+      if (wanted && fresh[0] !== wanted) return false;
       path = join(this.downloads, fresh[0]);
-      const size = statSync(path).size;
+      let size;
+      try {
+        size = statSync(path).size;
+      } catch {
+        return false;  // renamed between the look and the stat
+      }
       const settled = size === last;
       last = size;
       return settled;
