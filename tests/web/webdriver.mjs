@@ -483,6 +483,7 @@ async function webkit({ driver, minibrowser, timeout }) {
     async open() {
       const session = await new Builder().usingServer(url).withCapabilities({
         browserName: 'MiniBrowser',
+        unhandledPromptBehavior: 'accept',
         'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] },
       }).build();
       await session.manage().window().setRect({ width: 1280, height: 800 });
@@ -514,7 +515,15 @@ async function webkit({ driver, minibrowser, timeout }) {
         },
         goto: (to) => session.get(to),
       };
-      return { page: new Page(engine, { downloads: scratch, scratch, timeout }), close: () => session.quit() };
+      // Leaving a changed form asks first, and a question open as the
+      // window closes would hold the session's end: the page is let go
+      // without one (a listener that runs before the page's own).
+      const close = async () => {
+        await session.executeScript(`window.addEventListener('beforeunload',
+          (event) => event.stopImmediatePropagation(), true);`).catch(() => {});
+        await session.quit();
+      };
+      return { page: new Page(engine, { downloads: scratch, scratch, timeout }), close };
     },
     async close() {
       server.kill();
