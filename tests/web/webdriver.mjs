@@ -507,6 +507,7 @@ async function webkit({ driver, minibrowser, timeout }) {
       };
       return { page: new Page(engine, { downloads: scratch, scratch, timeout }), close: () => session.quit() };
     },
+    pid: server.pid,  // the driver's: the browsers it starts are below it
     async close() {
       server.kill();
       rmSync(scratch, { recursive: true, force: true });
