@@ -90,6 +90,7 @@ async function peak_growth(root, kinds, work) {
 }
 
 const chromium_kind = (cmdline) => {
+  if (!cmdline.startsWith('/usr/lib/chromium') && !cmdline.includes('chrom')) return null;
   if (cmdline.includes('--type=renderer')) return 'renderer';
   if (!cmdline.includes('--type=') && /chromium(\s|$)/.test(cmdline.split(' --')[0])) return 'browser';
   return cmdline.includes('--type=') ? 'other' : null;
@@ -301,6 +302,7 @@ async function clicks(page, url, dir, titles, rounds) {
 // Runs `measure(page)` in a fresh Chromium context `rounds` times; the
 // first round's memory is kept: the renderer's and the browser's growth.
 async function in_chromium(server_pid, browser, rounds, prepare) {
+  console.error(`chromium: ${prepare}`);
   const times = [];
   let memory = null;
   for (let n = 0; n < rounds; ++n) {
@@ -375,10 +377,12 @@ async function main() {
     console.log(`Full cartridge: 16 titles x 8 tapes of 255 KiB, ${mib(full_kib)}; large: 16 titles x 1 tape ` +
                 `of 64 MiB, ${mib(big_kib)}; random tape bytes, warm cache. Medians of ${rounds} (3 for 1 GiB).`);
 
-    const server = await chromium.launchServer({ executablePath: chromium_path,
+    // Launched from here, so that picked files are handed over by their
+    // paths (a connected browser gets a copy of each), and found below this
+    // process.
+    const browser = await chromium.launch({ executablePath: chromium_path,
       args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'] });
-    const browser = await chromium.connect(server.wsEndpoint());
-    const server_pid = server.process().pid;
+    const server_pid = process.pid;
     let chromium_results;
     try {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-US' });
@@ -398,7 +402,6 @@ async function main() {
       };
     } finally {
       await browser.close();
-      await server.close();
     }
 
     const c = chromium_results;
