@@ -3,7 +3,7 @@
 // through the runner and changes the state through the store; the views
 // show it.
 import { config_name, image_name } from './config.js';
-import { files_zip } from './files_zip.js';
+import { files_zip, sum_ahead } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes, head_size } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
@@ -91,6 +91,8 @@ export function make_actions(ctx) {
     const marks = new Map(list.map(({ path, from_image }) => [path, !!from_image]));
     const found = new Map(files.map((f) => [f.key, f.blob]));
     result(set_status, () => words.packing(words[what]));
+    const begun = store.state.result.generation;
+    sum_ahead(files, () => store.state.result.generation !== begun);
     // The image is made while a second run, which reads no file's bytes,
     // gives the configuration for the form: the form is filled meanwhile.
     const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);

@@ -12,8 +12,10 @@ import { words } from './words.js';
 
 // `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
 // options)`: opens a folder's files in the form, as actions.js does.
-// Returns { open(image, opener) }: the dialog for `image`, the focus going
-// back to `opener` when it is closed without opening the image.
+// Returns { open(image, opener, at) }: the dialog for `image`, whose
+// directory the listing found at `at` (the module takes it from there and
+// does not search the image again), the focus going back to `opener` when
+// it is closed without opening the image.
 export function make_edit_dialog({ runner, facts, open_entries }) {
   // The dialog's words, set each time it opens, in the page's language then.
   const texts = [];
@@ -44,6 +46,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   document.body.append(dialog);
 
   let image = null;  // the image being edited
+  let image_at = -1;  // where its listing found its directory
   let opener = null;
   let asked = 0;  // the current request's number: a cancelled one's answer is dropped
   let to_form = false;  // closed because the form now holds the image
@@ -74,7 +77,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
     alert.hidden = true;
     status.textContent = words.splitting;
     const given_role = which === 'core' ? facts.role.core : facts.role.ipl_rom;
-    const job = { type: 'unpack', which: given_role,
+    const job = { type: 'unpack', which: given_role, at: image_at,
                   files: [{ key: listed.name, blob: listed }, { key: given.name, blob: given }] };
     const progress = {
       show({ name, done, total }) {
@@ -118,8 +121,9 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   };
 
   return {
-    open(listed, from) {
+    open(listed, from, at) {
       image = listed;
+      image_at = at;
       opener = from;
       reset();
       for (const text of texts) text();

@@ -39,7 +39,8 @@ function titles_table(titles, buttons) {
       el('tbody', {}, ...rows)));
 }
 
-// `edit(image, button)`: "Edit in the form" was clicked for `image`.
+// `edit(image, button, at)`: "Edit in the form" was clicked for `image`,
+// whose directory the listing found at `at`.
 export function make_listing_view(store, { facts, edit }) {
   const listing = () => store.state.listing;
   const nodes = {
@@ -50,7 +51,7 @@ export function make_listing_view(store, { facts, edit }) {
     picture: by_id('list-picture'),
   };
   const edit_button = el('button', { type: 'button', id: 'edit-image', hidden: true }, words.edit_in_form);
-  edit_button.onclick = () => edit(listing().image, edit_button);
+  edit_button.onclick = () => edit(listing().image, edit_button, listing().layout.directory_at);
   nodes.titles.after(el('p', {}, edit_button));
   const shown = empty_listing();
 

@@ -50,7 +50,7 @@ function wire(module) {
   views.unshift(form_view);
   let actions = null;
   const edit = make_edit_dialog({ runner, facts, open_entries: (...args) => actions.open_folder_entries(...args) });
-  const listing_view = make_listing_view(store, { facts, edit: (image, opener) => edit.open(image, opener) });
+  const listing_view = make_listing_view(store, { facts, edit: (...args) => edit.open(...args) });
   views.push(listing_view);
   actions = make_actions({ store, runner, module, config, results_view, listing_view, build_progress,
                            list_progress });

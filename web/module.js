@@ -107,7 +107,8 @@ export function page_module(module) {
 // The jobs a worker runs, each through its entry point: `pack` and `check`
 // a folder of files (`check` reads no file's bytes), `list` one image, and
 // `unpack` an image (files[0]) with the core or IPL ROM it was made with
-// (files[1], its role in `which`).
+// (files[1], its role in `which`), its directory where the listing found it
+// (`at`; the image is searched again without it).
 //
 // One job's run in a fresh instance. `job.files` are { key, size }, found by
 // their keys; `io` reads them and keeps the image the module writes:
@@ -218,7 +219,7 @@ export function run_module(module, job, io) {
     with_names([job.name], (ptr, length) => exports.list_file(ptr, length));
   } else if (job.type === 'unpack') {
     with_names([job.files[0].key, job.files[1].key], (ptr, image_length, given_length) =>
-      exports.unpack_listed(0, 1, job.which, ptr, image_length, given_length));
+      exports.unpack_listed(0, 1, job.which, job.at ?? -1, ptr, image_length, given_length));
   }
   return result;
 }

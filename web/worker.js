@@ -18,7 +18,11 @@ import { run_module } from './module.js';
 import { message } from './worker_protocol.js';
 
 const slice_size = 4 << 20;
-const piece_size = 32 << 20;
+// Small writes are gathered into pieces of this size; a write at least
+// `own_piece` long becomes a piece of its own, copied once, straight from
+// the module's memory.
+const piece_size = 4 << 20;
+const own_piece = 1 << 20;
 const held_at_most = 256 << 20;
 const progress_interval_ms = 100;
 
@@ -171,10 +175,15 @@ function job_io(job, starts, { held, given }) {
       image_parts = [];
       staged = 0;
     },
-    // Each piece becomes one Blob: a Blob for every write would cost more
-    // than the copy into the piece.
+    // Each piece becomes one Blob: a Blob for every small write would cost
+    // more than the copy into the piece.
     write(bytes) {
       try {
+        if (bytes.length >= own_piece) {
+          flush_piece();
+          image_parts.push(new Blob([bytes]));
+          return true;
+        }
         for (let done = 0; done < bytes.length;) {
           staging ||= new Uint8Array(piece_size);
           const n = Math.min(piece_size - staged, bytes.length - done);

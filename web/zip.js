@@ -1,124 +1,202 @@
-'use strict';
 // A .zip of stored files: our own few lines, no compression. The files'
 // Blobs become parts of the archive's Blob, so nothing is copied; only the
-// CRC-32 reads them, a chunk at a time, so that the page never freezes.
-// ZIP64 fields are written only for a file whose size or place needs them.
-const quentaro_zip = (() => {
-  const chunk_size = 1 << 20;
-  const max32 = 0xffffffff;
-  const max16 = 0xffff;
-  // Made on Unix, a plain file of mode 0644: unzip then takes a name flagged
-  // UTF-8 as UTF-8 and not as a DOS code page.
-  const made_by_unix = 3 << 8;
-  const file_mode = 0o100644 * 0x10000;
+// CRC-32 reads them, a slice at a time with the next slice's read under way
+// while one is summed, so that the page never freezes and the sum keeps
+// pace with the reads. ZIP64 fields are written only for a file whose size
+// or place needs them.
+const slice_size = 8 << 20;
+const max32 = 0xffffffff;
+const max16 = 0xffff;
+// Made on Unix, a plain file of mode 0644: unzip then takes a name flagged
+// UTF-8 as UTF-8 and not as a DOS code page.
+const made_by_unix = 3 << 8;
+const file_mode = 0o100644 * 0x10000;
 
-  const crc_table = new Uint32Array(256);
+// Slicing by 16: table k holds the sum of a byte followed by k zero bytes,
+// so that 16 bytes take 16 lookups with no wait from one byte to the next.
+const crc_tables = new Uint32Array(16 * 256);
+for (let n = 0; n < 256; ++n) {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  crc_tables[n] = c >>> 0;
+}
+for (let k = 1; k < 16; ++k) {
   for (let n = 0; n < 256; ++n) {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    crc_table[n] = c >>> 0;
+    const before = crc_tables[(k - 1) * 256 + n];
+    crc_tables[k * 256 + n] = (before >>> 8) ^ crc_tables[before & 0xff];
   }
+}
 
-  // A Blob's bytes never change, so each one's CRC-32 is read once only:
-  // a form built again and again offers its .zip again at once.
-  const known = new WeakMap();
-
-  async function crc32(blob, stopped) {
-    if (known.has(blob)) return known.get(blob);
-    let crc = max32;
-    for (let at = 0; at < blob.size; at += chunk_size) {
-      const bytes = new Uint8Array(await blob.slice(at, at + chunk_size).arrayBuffer());
-      if (stopped()) return null;
-      for (let i = 0; i < bytes.length; ++i) crc = crc_table[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-    }
-    crc = (crc ^ max32) >>> 0;
-    known.set(blob, crc);
+// The running CRC-32 `crc` (not yet inverted) over `bytes` more: a plain
+// function, apart from the reads' async one, which the engines optimise less.
+export function crc32_update(crc, bytes) {
+  const t = crc_tables;
+  let i = 0;
+  // Byte by byte to a 4-byte boundary, then 16 bytes at a time as four
+  // words, in the little-endian order of typed arrays on every machine a
+  // browser runs on here.
+  const head = (4 - (bytes.byteOffset & 3)) & 3;
+  if (bytes.length < head + 16) {
+    for (; i < bytes.length; ++i) crc = t[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
     return crc;
   }
+  for (; i < head; ++i) crc = t[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  const words = new Int32Array(bytes.buffer, bytes.byteOffset + i, (bytes.length - i) >> 2);
+  let w = 0;
+  for (const last = words.length - 3; w < last; w += 4) {
+    const a = crc ^ words[w];
+    const b = words[w + 1];
+    const c = words[w + 2];
+    const d = words[w + 3];
+    crc = t[0xf00 | (a & 0xff)] ^ t[0xe00 | ((a >>> 8) & 0xff)] ^ t[0xd00 | ((a >>> 16) & 0xff)] ^
+      t[0xc00 | (a >>> 24)] ^ t[0xb00 | (b & 0xff)] ^ t[0xa00 | ((b >>> 8) & 0xff)] ^
+      t[0x900 | ((b >>> 16) & 0xff)] ^ t[0x800 | (b >>> 24)] ^ t[0x700 | (c & 0xff)] ^
+      t[0x600 | ((c >>> 8) & 0xff)] ^ t[0x500 | ((c >>> 16) & 0xff)] ^ t[0x400 | (c >>> 24)] ^
+      t[0x300 | (d & 0xff)] ^ t[0x200 | ((d >>> 8) & 0xff)] ^ t[0x100 | ((d >>> 16) & 0xff)] ^ t[d >>> 24];
+  }
+  for (i += 4 * w; i < bytes.length; ++i) crc = t[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  return crc;
+}
 
-  // Little-endian fields; sizes and offsets past 2^32 are written as two halves.
-  class fields {
-    constructor(length) {
-      this.view = new DataView(new ArrayBuffer(length));
-      this.at = 0;
+// A Blob's bytes never change, so each one's CRC-32 is read once only: a
+// form built again and again offers its .zip again at once. A sum under way
+// is shared by all who ask for it; one stopped is forgotten.
+const known = new WeakMap();  // Blob -> a promise of its CRC-32, null when stopped
+
+// The CRC-32s of `blobs` (none twice), read in slices in their order, with
+// reads of up to `ahead` bytes under way while a slice is summed.
+async function sums_of(blobs, stopped) {
+  const ahead = 2 * slice_size;
+  const pieces = [];  // [blob's index, from, to]
+  blobs.forEach((blob, k) => {
+    for (let at = 0; at < blob.size; at += slice_size) pieces.push([k, at, Math.min(blob.size, at + slice_size)]);
+  });
+  const crcs = blobs.map(() => max32);
+  const reads = [];
+  let asked = 0;
+  let pending = 0;  // bytes asked for and not yet summed
+  const ask = () => {
+    while (asked < pieces.length && (pending === 0 || pending + slice_size <= ahead)) {
+      const [k, from, to] = pieces[asked++];
+      const bytes = blobs[k].slice(from, to).arrayBuffer();
+      bytes.catch(() => {});  // awaited in turn, or given up on when stopped
+      reads.push(bytes);
+      pending += to - from;
     }
-    u16(v) { this.view.setUint16(this.at, v, true); this.at += 2; return this; }
-    u32(v) { this.view.setUint32(this.at, v >>> 0, true); this.at += 4; return this; }
-    u64(v) { return this.u32(v % 0x100000000).u32(Math.floor(v / 0x100000000)); }
-    bytes(b) { new Uint8Array(this.view.buffer).set(b, this.at); this.at += b.length; return this; }
-    get buffer() { return this.view.buffer; }
+  };
+  ask();
+  for (let p = 0; p < pieces.length; ++p) {
+    const bytes = new Uint8Array(await reads[p]);
+    reads[p] = null;
+    if (stopped()) return null;
+    pending -= bytes.length;
+    ask();
+    crcs[pieces[p][0]] = crc32_update(crcs[pieces[p][0]], bytes);
+  }
+  return crcs.map((crc) => (crc ^ max32) >>> 0);
+}
+
+// The CRC-32 of each of `blobs`, in order; null when `stopped()` turns true
+// on the way.
+export async function crc32s(blobs, stopped = () => false) {
+  for (;;) {
+    const todo = [...new Set(blobs)].filter((blob) => !known.has(blob));
+    if (todo.length) {
+      const running = sums_of(todo, stopped).catch((error) => {
+        for (const blob of todo) known.delete(blob);
+        throw error;
+      });
+      todo.forEach((blob, k) => known.set(blob, running.then((crcs) => {
+        if (crcs === null && known.get(blob)) known.delete(blob);
+        return crcs && crcs[k];
+      })));
+    }
+    const crcs = await Promise.all(blobs.map((blob) => known.get(blob) ?? null));
+    if (crcs.every((crc) => crc !== null)) return crcs;
+    if (stopped()) return null;
+    // Another's sum was stopped: what it left is summed again.
+  }
+}
+
+export const crc32 = async (blob, stopped) => (await crc32s([blob], stopped))?.[0] ?? null;
+
+// Little-endian fields; sizes and offsets past 2^32 are written as two halves.
+class fields {
+  constructor(length) {
+    this.view = new DataView(new ArrayBuffer(length));
+    this.at = 0;
+  }
+  u16(v) { this.view.setUint16(this.at, v, true); this.at += 2; return this; }
+  u32(v) { this.view.setUint32(this.at, v >>> 0, true); this.at += 4; return this; }
+  u64(v) { return this.u32(v % 0x100000000).u32(Math.floor(v / 0x100000000)); }
+  bytes(b) { new Uint8Array(this.view.buffer).set(b, this.at); this.at += b.length; return this; }
+  get buffer() { return this.view.buffer; }
+}
+
+function dos_time(date) {
+  return {
+    time: (date.getHours() << 11) | (date.getMinutes() << 5) | (date.getSeconds() >> 1),
+    date: ((Math.max(date.getFullYear(), 1980) - 1980) << 9) | ((date.getMonth() + 1) << 5) |
+      date.getDate(),
+  };
+}
+
+// The archive of `entries`, [{ name, blob }], in that order; null when
+// `stopped()` turns true on the way. `zip64_from` is the size from which a
+// field takes its ZIP64 form: 2^32 - 1 but in tests.
+export async function make(entries, { stopped = () => false, zip64_from = max32, now = new Date() } = {}) {
+  const encoder = new TextEncoder();
+  const { time, date } = dos_time(now);
+  const parts = [];
+  const central = [];
+  let offset = 0;
+  const crcs = await crc32s(entries.map((entry) => entry.blob), stopped);
+  if (crcs === null) return null;
+  for (const [k, { name, blob }] of entries.entries()) {
+    const crc = crcs[k];
+    const name_bytes = encoder.encode(name);
+    // Bit 11: the name is UTF-8.
+    const flags = name_bytes.some((b) => b >= 0x80) ? 0x0800 : 0;
+    const size = blob.size;
+    const big_size = size >= zip64_from;
+    const big_offset = offset >= zip64_from;
+    const version = big_size || big_offset ? 45 : 20;
+
+    const local_extra = big_size ? new fields(20).u16(1).u16(16).u64(size).u64(size).buffer : null;
+    const local = new fields(30 + name_bytes.length + (local_extra ? 20 : 0))
+      .u32(0x04034b50).u16(version).u16(flags).u16(0).u16(time).u16(date).u32(crc)
+      .u32(big_size ? max32 : size).u32(big_size ? max32 : size)
+      .u16(name_bytes.length).u16(local_extra ? 20 : 0).bytes(name_bytes);
+    if (local_extra) local.bytes(new Uint8Array(local_extra));
+    parts.push(local.buffer, blob);
+
+    const wide = [...(big_size ? [size, size] : []), ...(big_offset ? [offset] : [])];
+    const extra = new fields(wide.length ? 4 + 8 * wide.length : 0);
+    if (wide.length) {
+      extra.u16(1).u16(8 * wide.length);
+      for (const v of wide) extra.u64(v);
+    }
+    central.push(new fields(46 + name_bytes.length + extra.at)
+      .u32(0x02014b50).u16(made_by_unix | version).u16(version).u16(flags).u16(0).u16(time).u16(date).u32(crc)
+      .u32(big_size ? max32 : size).u32(big_size ? max32 : size)
+      .u16(name_bytes.length).u16(extra.at).u16(0).u16(0).u16(0).u32(file_mode)
+      .u32(big_offset ? max32 : offset).bytes(name_bytes).bytes(new Uint8Array(extra.buffer))
+      .buffer);
+    offset += local.at + size;
   }
 
-  function dos_time(date) {
-    return {
-      time: (date.getHours() << 11) | (date.getMinutes() << 5) | (date.getSeconds() >> 1),
-      date: ((Math.max(date.getFullYear(), 1980) - 1980) << 9) | ((date.getMonth() + 1) << 5) |
-        date.getDate(),
-    };
+  const central_size = central.reduce((sum, b) => sum + b.byteLength, 0);
+  const count = entries.length;
+  const big_end = count >= max16 || central_size >= zip64_from || offset >= zip64_from;
+  const tail = [];
+  if (big_end) {
+    const end64_at = offset + central_size;
+    tail.push(new fields(56).u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0)
+      .u64(count).u64(count).u64(central_size).u64(offset).buffer);
+    tail.push(new fields(20).u32(0x07064b50).u32(0).u64(end64_at).u32(1).buffer);
   }
-
-  // The archive of `entries`, [{ name, blob }], in that order; null when
-  // `stopped()` turns true on the way. `zip64_from` is the size from which a
-  // field takes its ZIP64 form: 2^32 - 1 but in tests.
-  async function make(entries, { stopped = () => false, zip64_from = max32, now = new Date() } = {}) {
-    const encoder = new TextEncoder();
-    const { time, date } = dos_time(now);
-    const parts = [];
-    const central = [];
-    let offset = 0;
-    for (const { name, blob } of entries) {
-      const crc = await crc32(blob, stopped);
-      if (crc === null) return null;
-      const name_bytes = encoder.encode(name);
-      // Bit 11: the name is UTF-8.
-      const flags = name_bytes.some((b) => b >= 0x80) ? 0x0800 : 0;
-      const size = blob.size;
-      const big_size = size >= zip64_from;
-      const big_offset = offset >= zip64_from;
-      const version = big_size || big_offset ? 45 : 20;
-
-      const local_extra = big_size ? new fields(20).u16(1).u16(16).u64(size).u64(size).buffer : null;
-      const local = new fields(30 + name_bytes.length + (local_extra ? 20 : 0))
-        .u32(0x04034b50).u16(version).u16(flags).u16(0).u16(time).u16(date).u32(crc)
-        .u32(big_size ? max32 : size).u32(big_size ? max32 : size)
-        .u16(name_bytes.length).u16(local_extra ? 20 : 0).bytes(name_bytes);
-      if (local_extra) local.bytes(new Uint8Array(local_extra));
-      parts.push(local.buffer, blob);
-
-      const wide = [...(big_size ? [size, size] : []), ...(big_offset ? [offset] : [])];
-      const extra = new fields(wide.length ? 4 + 8 * wide.length : 0);
-      if (wide.length) {
-        extra.u16(1).u16(8 * wide.length);
-        for (const v of wide) extra.u64(v);
-      }
-      central.push(new fields(46 + name_bytes.length + extra.at)
-        .u32(0x02014b50).u16(made_by_unix | version).u16(version).u16(flags).u16(0).u16(time).u16(date).u32(crc)
-        .u32(big_size ? max32 : size).u32(big_size ? max32 : size)
-        .u16(name_bytes.length).u16(extra.at).u16(0).u16(0).u16(0).u32(file_mode)
-        .u32(big_offset ? max32 : offset).bytes(name_bytes).bytes(new Uint8Array(extra.buffer))
-        .buffer);
-      offset += local.at + size;
-    }
-
-    const central_size = central.reduce((sum, b) => sum + b.byteLength, 0);
-    const count = entries.length;
-    const big_end = count >= max16 || central_size >= zip64_from || offset >= zip64_from;
-    const tail = [];
-    if (big_end) {
-      const end64_at = offset + central_size;
-      tail.push(new fields(56).u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0)
-        .u64(count).u64(count).u64(central_size).u64(offset).buffer);
-      tail.push(new fields(20).u32(0x07064b50).u32(0).u64(end64_at).u32(1).buffer);
-    }
-    tail.push(new fields(22).u32(0x06054b50).u16(0).u16(0)
-      .u16(big_end ? max16 : count).u16(big_end ? max16 : count)
-      .u32(big_end ? max32 : central_size).u32(big_end ? max32 : offset).u16(0).buffer);
-    return new Blob([...parts, ...central, ...tail], { type: 'application/zip' });
-  }
-
-  return { make, crc32 };
-})();
-
-// The page's modules import this file (as a CommonJS module, which the
-// bundler wraps); its test reads it as a plain script.
-if (typeof module === 'object') module.exports = quentaro_zip;
+  tail.push(new fields(22).u32(0x06054b50).u16(0).u16(0)
+    .u16(big_end ? max16 : count).u16(big_end ? max16 : count)
+    .u32(big_end ? max32 : central_size).u32(big_end ? max32 : offset).u16(0).buffer);
+  return new Blob([...parts, ...central, ...tail], { type: 'application/zip' });
+}

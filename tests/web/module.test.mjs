@@ -2,11 +2,14 @@
 // built page, instantiated with a host of this test's own. Every failure
 // kind the C++ lists reaches the page by its name; a refusal comes with its
 // subject and its words apart; the form's configuration text is the
-// writer's.
+// writer's; the edit takes the directory where the listing found it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 function setting(name) {
   const value = process.env[name];
@@ -128,4 +131,56 @@ test('the form\'s configuration text, written by the module', () => {
                'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: Démo\nTAPEIMG: a b.tape\nA: SPACE\nSTART: F1\n');
   assert.equal(exports.config_text(ptr, description.length - 1), -1);
   exports.release(ptr);
+});
+
+test('the edit reads the directory where the listing found it, and no tape data', async (t) => {
+  const { page_module, run_module } = await import(pathToFileURL(join(source_dir, 'web/module.js')).href);
+  const { facts } = page_module(module);
+  const dir = mkdtempSync(join(tmpdir(), 'quentaro-module-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  // Tapes of bytes that are never zero, so that a search tests each position.
+  const tape = new Uint8Array(200000).map((_, i) => 1 + (i * 31 + (i >> 9)) % 251);
+  const core = new Uint8Array(4096).fill(0x43);
+  writeFileSync(join(dir, 'core.bin'), core);
+  writeFileSync(join(dir, 'ipl.rom'), new Uint8Array(512).fill(0x52));
+  writeFileSync(join(dir, 'a.tape'), tape);
+  writeFileSync(join(dir, 'b.tape'), tape.subarray(1000));
+  writeFileSync(join(dir, 'QUENTARO.CFG'),
+                'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n');
+  const packed = spawnSync(setting('QUENTARO_PACK'), [], { cwd: dir });
+  assert.equal(packed.status, 0, String(packed.stderr));
+  const files = { 'QUENTARO.GBA': new Uint8Array(readFileSync(join(dir, 'QUENTARO.GBA'))), 'core.bin': core };
+  const keys = Object.keys(files);
+  const run = (job) => {
+    const reads = [];
+    const io = {
+      read(id, offset, into) {
+        reads.push({ key: keys[id], offset, end: offset + into.length });
+        into.set(files[keys[id]].subarray(offset, offset + into.length));
+        return true;
+      },
+    };
+    const result = run_module(module, { ...job, host: facts.host,
+      files: keys.map((key) => ({ key, size: files[key].length })) }, io);
+    return { result, image_reads: reads.filter((r) => r.key === 'QUENTARO.GBA') };
+  };
+  const listed = run({ type: 'list', name: 'QUENTARO.GBA' });
+  assert.equal(listed.result.listed, true, listed.result.listing);
+  const { directory_at, directory_size } = listed.result.layout;
+  const directory_end = directory_at + directory_size;
+  const edit = { type: 'unpack', which: facts.role.core };
+  const found = run({ ...edit, at: directory_at });
+  assert.equal(found.result.kind, facts.failure.none, found.result.message);
+  assert.deepEqual(found.result.unpacked.files.map((f) => [f.name, f.offset, f.size]),
+                   [['core.bin', 0, core.length], ['ipl.rom', core.length, 512],
+                    ['title01.tape', directory_end, tape.length],
+                    ['title02.tape', directory_end + tape.length, tape.length - 1000]]);
+  // The front and the directory (read as the longest one can be) only:
+  // nothing of the last title's tape, where a search from the end begins.
+  const last_tape = directory_end + tape.length;
+  assert.ok(found.image_reads.every((r) => r.end <= last_tape), JSON.stringify(found.image_reads));
+  // Searched again, the same edit reads the image from its end.
+  const searched = run(edit);
+  assert.deepEqual(searched.result.unpacked, found.result.unpacked);
+  assert.ok(searched.image_reads.some((r) => r.end > last_tape));
 });

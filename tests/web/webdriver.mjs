@@ -525,6 +525,7 @@ async function webkit({ driver, minibrowser, timeout }) {
       };
       return { page: new Page(engine, { downloads: scratch, scratch, timeout }), close };
     },
+    pid: server.pid,  // the driver's: the browsers it starts are below it
     async close() {
       server.kill();
       rmSync(scratch, { recursive: true, force: true });

@@ -7,13 +7,12 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const source = readFileSync(new URL('../../web/zip.js', import.meta.url), 'utf8');
-const zip = new Function(`${source}\nreturn quentaro_zip;`)();
+import * as zip from '../../web/zip.js';
 
-const big = new Uint8Array(3 * (1 << 20) + 5).map((_, i) => (i * 7 + (i >> 11)) & 0xff);
+const big = new Uint8Array(2 * (8 << 20) + 5).map((_, i) => (i * 7 + (i >> 11)) & 0xff);
 const files = [
   { name: 'QUENTARO.CFG', bytes: new TextEncoder().encode('TITLE: x\nTAPEIMG: TITLE01.TAP\n') },
-  { name: 'TITLE01.TAP', bytes: big },  // crosses the CRC's chunks
+  { name: 'TITLE01.TAP', bytes: big },  // crosses the CRC's slices
   { name: 'tapes/Bänd 2.tap', bytes: new Uint8Array([0, 255, 10, 13]) },
   { name: 'empty', bytes: new Uint8Array(0) },
 ];
@@ -30,8 +29,24 @@ function unzipped(t, archive) {
   return (name) => readFileSync(join(dir, 'out', name));
 }
 
-test('CRC-32 of the check string', async () => {
+test('CRC-32 of the check string, and of every alignment and length a slice can have', async () => {
   assert.equal(await zip.crc32(new Blob(['123456789']), () => false), 0xcbf43926);
+  // Bit by bit, as the polynomial says.
+  const plain = (bytes) => {
+    let crc = 0xffffffff;
+    for (const byte of bytes) {
+      crc ^= byte;
+      for (let k = 0; k < 8; ++k) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
+    }
+    return (crc ^ 0xffffffff) >>> 0;
+  };
+  const bytes = big.subarray(0, 80);
+  for (let from = 0; from < 4; ++from) {
+    for (let length = 0; from + length <= bytes.length; ++length) {
+      const part = bytes.subarray(from, from + length);
+      assert.equal((zip.crc32_update(0xffffffff, part) ^ 0xffffffff) >>> 0, plain(part), `${from}+${length}`);
+    }
+  }
 });
 
 test('stored files read back whole, with ZIP64 fields only where asked for', async (t) => {
