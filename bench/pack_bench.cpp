@@ -18,19 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct workload {
-  std::string name;
-  int titles;
-  int tapes_per_title;
-  std::size_t tape_size;
-};
-
-const std::size_t KiB = 1024;
-const std::size_t MiB = 1024 * KiB;
 
 const workload workloads[] = {
     {"16 x 16 tapes of 1 MiB", 16, 16, 1 * MiB},
@@ -38,16 +30,6 @@ const workload workloads[] = {
     {"1 x 1 tape of 30 MiB", 1, 1, 30 * MiB},
     {"16 x 16 tapes of 1 KiB", 16, 16, 1 * KiB},
 };
-
-void write_file(const fs::path& path, std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
-}
 
 // Makes the inputs and the configuration; returns the files that the floor
 // and cat copy, in image order.
@@ -114,16 +96,6 @@ sample run(const fs::path& dir, const std::vector<std::string>& argv, const char
   return {std::chrono::duration<double>(end - start).count(),
           seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), usage.ru_maxrss};
 }
-
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  const double at = q * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(at);
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
-double median(const std::vector<double>& values) { return quantile(values, 0.5); }
 
 }  // namespace
 

@@ -21,34 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct workload {
-  std::string name;
-  int titles;
-  int tapes_per_title;
-  std::size_t tape_size;
-};
-
-const std::size_t KiB = 1024;
-const std::size_t MiB = 1024 * KiB;
 
 const workload workloads[] = {
     {"16 x 8 tapes of 256 KiB", 16, 8, 256 * KiB},  // a full 32 MiB cartridge
     {"16 x 8 tapes of 8 MiB", 16, 8, 8 * MiB},      // 1 GiB
 };
-
-void write_file(const fs::path& path, std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
-}
 
 // Runs argv in dir with standard output to /dev/null; the wall time, from
 // before the fork to the end of the wait.
@@ -111,16 +93,6 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
   return files;
 }
-
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  const double at = q * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(at);
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
-double median(const std::vector<double>& values) { return quantile(values, 0.5); }
 
 // One of the four runs of a round: what it runs, the files a cold run has
 // dropped, and the output it leaves, removed after it.

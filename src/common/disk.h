@@ -12,6 +12,14 @@
 
 #include "common/memory.h"
 
+// Whether `c` parts a path as this system parts it: '/', and on Windows '\\' too.
+inline bool is_path_separator(char c) {
+#if defined(_WIN32)
+  if (c == '\\') return true;
+#endif
+  return c == '/';
+}
+
 // One read of the configuration holds at most this many bytes and a NUL.
 inline constexpr std::size_t line_capacity = 256;
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "common/disk.h"
 #include "common/interrupts.h"
 #include "common/temporary_paths.h"
 
@@ -40,19 +41,12 @@ std::string link_target(const char* path, bool& was_link) {
 constexpr std::size_t longest_name = 255;
 constexpr std::size_t suffix_length = sizeof ".01234567.tmp" - 1;
 
-bool is_separator(char c) {
-#if defined(_WIN32)
-  if (c == '\\') return true;
-#endif
-  return c == '/';
-}
-
 // `target` with its last name cut, at the start of a UTF-8 character, so
 // that the suffix still fits beside it. A name too long in itself is left
 // whole, for the creation to refuse it before anything is written.
 std::string room_for_suffix(std::string target) {
   std::size_t name_start = target.size();
-  while (name_start > 0 && !is_separator(target[name_start - 1])) --name_start;
+  while (name_start > 0 && !is_path_separator(target[name_start - 1])) --name_start;
   std::size_t end = target.size();
   const std::size_t name_length = end - name_start;
   if (name_length + suffix_length <= longest_name || name_length > longest_name) return target;

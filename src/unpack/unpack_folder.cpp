@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::size_t copy_chunk = std::size_t{1} << 20;
 
-bool is_separator(char c) {
-#if defined(_WIN32)
-  if (c == '\\') return true;
-#endif
-  return c == '/';
-}
-
 enum class written { done, cannot_read, cannot_write };
 
 written write_file(output_folder& folder, const char* name, const void* bytes, std::size_t size) {
@@ -60,7 +53,7 @@ written write_all_files(output_folder& folder, image_source& image, const unpack
 // DIR without separators at its end, which name no other folder.
 std::string folder_target(const std::string& dir) {
   std::string target = dir;
-  while (target.size() > 1 && is_separator(target.back())) target.pop_back();
+  while (target.size() > 1 && is_path_separator(target.back())) target.pop_back();
   return target;
 }
 
