@@ -28,8 +28,9 @@ failure pack_cfg(memory_disk& files) {
   return pack("cfg", files, *context);
 }
 
-memory_disk two_titles() {
+memory_disk two_titles(bool joins_whole = false) {
   memory_disk files;
+  files.joins_whole = joins_whole;
   files.files = {{"cfg",
                   "CORE: core\nIPLROM: rom\nTITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\n"
                   "TITLE: B\nTAPEIMG: t3\n"},
@@ -41,8 +42,16 @@ memory_disk two_titles() {
   return files;
 }
 
-TEST(ImageWriter, LaysOutCoreRomDirectoryAndTapes) {
-  memory_disk files = two_titles();
+// Each case twice: with every file copied through the writer's buffer, and
+// with whole files joined to the image by the disk, as the page's are.
+class ImageWriterBothWays : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(CopiedOrJoined, ImageWriterBothWays, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Joined" : "Copied";
+                         });
+
+TEST_P(ImageWriterBothWays, LaysOutCoreRomDirectoryAndTapes) {
+  memory_disk files = two_titles(GetParam());
   ASSERT_FALSE(pack_cfg(files));
   ASSERT_TRUE(files.committed);
   EXPECT_EQ(files.image, layout_image(core, rom, {{"A", {t1, t2}}, {"B", {t3}}}));
@@ -80,10 +89,10 @@ TEST(ImageWriter, KeySlotsAreMaskThenF0PlusRow) {
             std::string("\x10\xF6\x00\xF0\x00\xF0\x02\xF0\x80\xF9\x00\xF0", 12));
 }
 
-TEST(ImageWriter, EveryFailedWriteDiscardsTheImage) {
+TEST_P(ImageWriterBothWays, EveryFailedWriteDiscardsTheImage) {
   const std::size_t size = layout_image(core, rom, {{"A", {t1, t2}}, {"B", {t3}}}).size();
   for (std::size_t limit = 0; limit < size; ++limit) {
-    memory_disk files = two_titles();
+    memory_disk files = two_titles(GetParam());
     files.write_limit = limit;
     EXPECT_EQ(pack_cfg(files).kind, failure_kind::cannot_write_output) << limit;
     EXPECT_FALSE(files.committed);
@@ -97,7 +106,7 @@ TEST(ImageWriter, OutputThatCannotBeCreated) {
   EXPECT_EQ(format_message(pack_cfg(files)), "Cannot create an output file\n");
 }
 
-TEST(ImageWriter, InputsThatChangeBeforeTheirCopy) {
+TEST_P(ImageWriterBothWays, InputsThatChangeBeforeTheirCopy) {
   const struct {
     const char* path;
     void (*change)(memory_disk& files, const std::string& path);
@@ -115,7 +124,7 @@ TEST(ImageWriter, InputsThatChangeBeforeTheirCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    memory_disk files = two_titles();
+    memory_disk files = two_titles(GetParam());
     files.before_read = [&](const std::string& path) {
       if (path == c.path) c.change(files, path);
     };

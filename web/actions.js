@@ -93,10 +93,10 @@ export function make_actions(ctx) {
     result(set_status, () => words.packing(words[what]));
     const begun = store.state.result.generation;
     sum_ahead(files, () => store.state.result.generation !== begun);
-    // The image is made while a second run, which reads no file's bytes,
-    // gives the configuration for the form: the form is filled meanwhile.
+    // The image is made while a second run, which reads only the
+    // configuration, gives it for the form: the form is filled meanwhile.
     const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);
-    const checked = await runner.run('check', { type: 'check', files });
+    const checked = await runner.run('check', { type: 'check', files, reads: [config_name] });
     if (checked.stopped) return;
     if (checked.failed !== undefined) {
       runner.stop('build');

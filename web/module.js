@@ -113,8 +113,10 @@ export function page_module(module) {
 // One job's run in a fresh instance. `job.files` are { key, size }, found by
 // their keys; `io` reads them and keeps the image the module writes:
 //   read(id, offset, into) fills the Uint8Array `into` from that file, or says false;
-//   begin(), write(bytes) (false when it fails), commit() (the image as a Blob,
-//   or null when it fails), discard().
+//   begin(), write(bytes) (false when it fails), join(id) (the whole file
+//   put on the image's end as itself: one of job.host's joined,
+//   join_unread and join_unwritten), commit() (the image as a Blob, or null
+//   when it fails), discard().
 // The result is what the module reported, as plain values.
 export function run_module(module, job, io) {
   const decoder = new TextDecoder();
@@ -152,6 +154,7 @@ export function run_module(module, job, io) {
     read: (id, offset, ptr, count) => io.read(id, offset, view(ptr, count)),
     output_begin: () => io.begin(),
     output_write: (ptr, size) => io.write(view(ptr, size)),
+    output_join: (id) => io.join(id),
     output_commit() {
       result.image = io.commit();
       return result.image !== null;

@@ -3,16 +3,64 @@
 // every run starts from nothing. Runs go in lanes, one at a time in each: a
 // new run in a lane ends the one before, so that nothing left running can
 // stand in the way of the next.
+import { make_read_through } from './read_through.js';
 import { message } from './worker_protocol.js';
 import { words } from './words.js';
 
 // Where the page reads for its worker (see feeder): the slices it reads
-// and hands over, all of a pack's files at once up to this much, and the
-// first part of any other job's files read before it is asked.
+// and hands over, and the first part of a job's files read before it is
+// asked.
 const slice_size = 4 << 20;
-const pack_ahead = 256 << 20;
 const first_part = 32 << 20;
 const progress_interval_ms = 100;
+// The Blobs of a job's files go to its worker this many at a time, so that
+// it begins to read the first while the page hands over the rest: each
+// costs the page a call to the browser.
+const blobs_at_once = 16;
+
+// Hands the worker the Blobs of the files `ids` (in order), in runs of
+// consecutive ids; `read_through` where the worker reads them through as
+// they come.
+function hand_blobs(worker, job, ids, read_through) {
+  for (let k = 0; k < ids.length;) {
+    let end = k + 1;
+    while (end < ids.length && end - k < blobs_at_once && ids[end] === ids[end - 1] + 1) ++end;
+    worker.postMessage({ blobs: ids.slice(k, end).map((id) => job.files[id].blob), from: ids[k], read_through });
+    k = end;
+  }
+}
+
+// The module's result, with its image made whole: where the worker holds
+// no Blobs, it hands back the image's parts, its own Blobs and the ids of
+// the files joined to it.
+function put_together(result, job) {
+  const parts = result.image?.parts;
+  if (parts) {
+    try {
+      result.image = new Blob(parts.map((p) => (typeof p === 'number' ? job.files[p].blob : p)),
+        { type: 'application/octet-stream' });
+    } catch (error) {
+      return { failed: String(error?.message || error) };
+    }
+  }
+  return result;
+}
+
+// Reads a pack's files through on the page, for a worker that cannot:
+// resolves to a Map of those that cannot be read, by id, to the error's name.
+function read_through_for(job, progress) {
+  let last_progress = 0;
+  const reading = make_read_through((id, done) => {
+    const { key, blob } = job.files[id];
+    const now = Date.now();
+    if (!progress || now - last_progress < progress_interval_ms) return;
+    last_progress = now;
+    progress.show({ name: key, done, total: blob.size });
+  });
+  job.files.forEach((f, id) => reading.add(id, f.blob));
+  reading.expect(job.files.length);
+  return reading.settled;
+}
 
 // `started`: a promise of the page's module (module.js's page_module);
 // `worker_source`: the worker's script. A run resolves to the module's
@@ -43,28 +91,53 @@ export function make_runner(started, worker_source) {
   });
 
   // Workers are started ahead so that a run does not wait for one: two are
-  // kept ready (a folder runs two at once), never used twice.
+  // kept ready (a folder runs two at once), never used twice, each given the
+  // module as it starts, which it is slow to take with a job.
   const spares = [];
-  function fresh_worker() {
-    const worker = spares.shift() ?? new Worker(worker_url);
-    setTimeout(() => { while (spares.length < 2) spares.push(new Worker(worker_url)); });
+  // A spare's script may fail before any run listens to it: the error is
+  // kept for the run that takes it.
+  function started_worker(module) {
+    const worker = new Worker(worker_url);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.broken = event.message || words.worker_stopped;
+    };
+    worker.postMessage({ module });
     return worker;
   }
+  const keep_spares = (module) => { while (spares.length < 2) spares.push(started_worker(module)); };
+  function fresh_worker(module) {
+    const worker = spares.shift() ?? started_worker(module);
+    setTimeout(() => keep_spares(module));
+    return worker;
+  }
+  // The first two are ready before the first run is asked for.
+  started.then((page_module) => readable.then(() => keep_spares(page_module.module)), () => {});
 
   const lanes = new Map();
 
-  // A job as the worker takes it: each file's key and size, and where the
-  // worker reads, its files as one Blob of them all, back to back.
-  const joined = new WeakMap();  // the files of a folder, joined once for its two runs
-  function handed_over(job, host, fed) {
-    if (!joined.has(job.files)) joined.set(job.files, new Blob(job.files.map((f) => f.blob)));
-    return { ...job, host, fed, data: fed ? undefined : joined.get(job.files),
-             files: job.files.map((f) => ({ key: f.key, size: f.blob.size })) };
+  // A job as the worker takes it: each file's key and size, and how many of
+  // their Blobs follow (where the worker reads). Where the page reads for
+  // it, the files as one Blob of them all, back to back, joined once for a
+  // folder's two runs.
+  const joined = new WeakMap();
+  const joined_files = (files) => {
+    if (!joined.has(files)) joined.set(files, new Blob(files.map((f) => f.blob)));
+    return joined.get(files);
+  };
+  function handed_over(job, host, fed, handed) {
+    const { files, reads, ...rest } = job;
+    return { ...rest, host, fed, handed: handed.length, files: files.map((f) => ({ key: f.key, size: f.blob.size })) };
   }
 
-  // Runs `job` ({ type, files: [{ key, blob }], ... }) in `lane`; `progress`,
-  // if given, is shown each file's reading ({ name, done, total }) and hidden
-  // when the run ends.
+  // The ids of the files whose bytes the run may read: those of
+  // `job.reads` (keys) where it says, otherwise all.
+  const read_ids = (job) => job.files.map((f, id) => id)
+    .filter((id) => !job.reads || job.reads.includes(job.files[id].key));
+
+  // Runs `job` ({ type, files: [{ key, blob }], reads, ... }) in `lane`;
+  // `progress`, if given, is shown each file's reading ({ name, done,
+  // total }) and hidden when the run ends.
   async function run(lane, job, progress) {
     let page_module;
     try {
@@ -77,7 +150,7 @@ export function make_runner(started, worker_source) {
     return new Promise((resolve) => {
       let worker;
       try {
-        worker = fresh_worker();
+        worker = fresh_worker(page_module.module);
       } catch (error) {
         resolve({ failed: words.worker_did_not_start(error.message || error) });
         return;
@@ -92,23 +165,45 @@ export function make_runner(started, worker_source) {
         resolve(result);
       };
       lanes.set(lane, { worker, stop: () => finish({ stopped: true }) });
-      const handed = handed_over(job, page_module.facts.host, fed);
-      const feed = fed ? feeder(worker, job, joined.get(job.files), progress, () => finished) : null;
+      const ids = read_ids(job);
       worker.onmessage = ({ data }) => {
         if (data.type === message.progress) progress?.show(data);
         else if (data.type === message.need) feed.give(data.at, data.length);
-        else if (data.type === message.done) finish(data.result);
+        else if (data.type === message.done) finish(put_together(data.result, job));
         else finish({ failed: data.reason });
       };
       worker.onerror = (event) => {
         event.preventDefault();
         finish({ failed: event.message || words.worker_stopped });
       };
-      worker.postMessage({ module: page_module.module, job: handed });
-      // What the run will read is given before it is asked: all of a pack's
-      // files, and all of any other job's that are not large.
-      const size = joined.get(job.files).size;
-      feed?.give_ahead(size <= (job.type === 'pack' ? pack_ahead : first_part) ? size : 0);
+      if (worker.broken) {
+        finish({ failed: worker.broken });
+        return;
+      }
+      const feed = fed ? feeder(worker, job, joined_files(job.files), progress, () => finished) : null;
+      if (!fed && job.type === 'pack') {
+        // A pack's files first, for the worker to read through as they come:
+        // the first handed over costs the page a call to the browser for
+        // each (its size), and the worker reads them meanwhile.
+        hand_blobs(worker, job, ids, true);
+        worker.postMessage({ job: handed_over(job, page_module.facts.host, fed, ids) });
+      } else if (!fed) {
+        worker.postMessage({ job: handed_over(job, page_module.facts.host, fed, ids) });
+        hand_blobs(worker, job, ids, false);
+      } else if (job.type === 'pack') {
+        // The page reads a pack's files through for the worker, which reads
+        // only the configuration.
+        read_through_for(job, progress).then((errors) => {
+          if (finished) return;
+          worker.postMessage({ job: { ...handed_over(job, page_module.facts.host, fed, []), read_errors: [...errors] } });
+          feed.give_ahead([]);
+        });
+      } else {
+        worker.postMessage({ job: handed_over(job, page_module.facts.host, fed, []) });
+        // What the run will read is given before it is asked, where it is not large.
+        const size = ids.reduce((sum, id) => sum + job.files[id].blob.size, 0);
+        feed.give_ahead(size <= first_part ? ids : []);
+      }
     });
   }
 
@@ -150,9 +245,10 @@ function feeder(worker, job, data, progress, finished) {
     progress.show({ name: key, done: end - starts[k], total: blob.size });
   }
 
-  // The range to read for the bytes [at, at + length): outside what was given.
+  // The range to read for the bytes [at, at + length): outside what was
+  // given. A pack reads only its configuration: no more than is asked.
   function span(at, length) {
-    const want = Math.max(length, given_total, first_part);
+    const want = Math.max(length, given_total, job.type === 'pack' ? 0 : first_part);
     let low = at;
     let high = at + length;
     const after = given.find(([start]) => start >= high);
@@ -188,19 +284,25 @@ function feeder(worker, job, data, progress, finished) {
     }
   }
 
-  function give_range(low, high) {
+  // Reads [low, high) for the worker, and then, unless `then_run` is
+  // false, says that it has all it asked for.
+  function give_range(low, high, then_run = true) {
     if (high > low) {
       given.push([low, high]);
       given.sort((a, b) => a[0] - b[0]);
       given_total += high - low;
     }
     queue = queue.then(() => read(low, high)).then(() => {
-      if (!finished()) worker.postMessage({ fed: true });
+      if (then_run && !finished()) worker.postMessage({ fed: true });
     });
   }
 
   return {
     give: (at, length) => give_range(...span(at, length)),
-    give_ahead: (length) => give_range(0, length),
+    // The files `ids`, before they are asked for; then says so.
+    give_ahead(ids) {
+      for (const id of ids) give_range(starts[id], starts[id] + job.files[id].blob.size, false);
+      give_range(0, 0);
+    },
   };
 }

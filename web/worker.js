@@ -4,32 +4,34 @@
 // the job's files and keeps the image; what the module is asked and tells is
 // module.js.
 //
-// Where a worker can read the page's Blobs and Files, it reads them itself:
-// where all of them together are small enough to hold, at once,
-// concurrently, before the run; larger ones synchronously a slice at a time
-// straight into the module's memory, so that no file is ever held whole
-// outside the packer's own buffer. Where it cannot (the page found out by a
-// probe), the page reads for it and hands the bytes over; a run that reads
-// bytes it was not given stops, asks for them, and runs again from the
-// start with them, since the module cannot wait for the page in the middle
-// of a run. The image leaves the module write by write, in pieces of a size
-// every browser can hold as a Blob.
+// The image is made of the files themselves: the module joins each whole
+// file to it, and only what the module writes (the directory) is bytes of
+// the worker's own, so that the image costs no memory the size of its files
+// and its bytes are read when it is saved. Before a pack runs, each of its
+// files is read through once (read_through.js), to learn which the browser
+// will read.
+//
+// Where a worker can read the page's Blobs and Files, the page hands them
+// over, and it reads them itself: a pack's as they come, anything else's a
+// slice at a time, synchronously, straight into the module's memory. Where
+// it cannot (the page found out by a probe), the page reads for it and hands
+// the bytes over; a run that reads bytes it was not given stops, asks for
+// them, and runs again from the start with them, since the module cannot
+// wait for the page in the middle of a run. The bytes the module writes
+// leave it in pieces of a size every browser can hold as a Blob.
 import { run_module } from './module.js';
+import { make_read_through, slice_size } from './read_through.js';
 import { message } from './worker_protocol.js';
 
-const slice_size = 4 << 20;
 // Small writes are gathered into pieces of this size; a write at least
 // `own_piece` long becomes a piece of its own, copied once, straight from
 // the module's memory.
 const piece_size = 4 << 20;
 const own_piece = 1 << 20;
-const held_at_most = 256 << 20;
 const progress_interval_ms = 100;
 
-// The job's files come as one Blob of them all, back to back, which is
-// quicker to hand over than many; each file starts where the one before ends.
-// (A slice of a Blob costs a call to the browser, so slices are made only
-// where a file is read a slice at a time.)
+// Where each file starts among the job's files laid back to back, as the
+// page counts the bytes it gives.
 function file_starts(job) {
   let at = 0;
   return job.files.map((f) => {
@@ -40,21 +42,6 @@ function file_starts(job) {
 }
 
 const error_name = (error) => String(error?.name || error);
-
-// Each file's bytes, or the error that its read gave; none at all when
-// together they are more than the worker should hold. One read takes them
-// all; only when it fails is each file read, to find which cannot be.
-async function read_ahead(job, starts) {
-  if (job.type !== 'pack') return null;  // the lister reads only the parts it looks at
-  if (job.data.size > held_at_most) return null;
-  try {
-    const all = await job.data.arrayBuffer();
-    return job.files.map((f, id) => new Uint8Array(all, starts[id], f.size));
-  } catch (error) {
-    return Promise.all(job.files.map((f, id) => job.data.slice(starts[id], starts[id] + f.size)
-      .arrayBuffer().then((bytes) => new Uint8Array(bytes), (failed) => ({ error: error_name(failed) }))));
-  }
-}
 
 // A read of bytes the page has not given yet: it ends the run.
 class missing {
@@ -108,22 +95,22 @@ function given_bytes() {
   };
 }
 
-// The module's reads and writes for this job (see run_module). `held`: the
-// files read ahead; `given`: the bytes the page gave, where the worker
-// cannot read. A read that fails records why in `unread` ({ key, error }).
-function job_io(job, starts, { held, given }) {
+// The module's reads and writes for this job (see run_module). `blobs`:
+// the job's files, where the worker reads them; `given`: the bytes the page
+// gave, where it cannot. `read_errors`: the files of a pack that could not
+// be read through, each to its error's name. A read that fails records why
+// in `unread` ({ key, error }).
+function job_io(job, starts, { blobs, given, read_errors }) {
   const reader = given ? null : new FileReaderSync();
   const read_so_far = new Map();
   const unread = [];
   let last_progress = 0;
-  let image_parts = null;
+  let image_parts = null;  // Blobs, and where the worker holds no Blobs, the ids of the files joined
   let staging = null;  // the image's next piece, gathered from the writes
   let staged = 0;
 
-  function report_progress(id, count) {
+  function report_progress(id, done) {
     const file = job.files[id];
-    const done = (read_so_far.get(id) || 0) + count;
-    read_so_far.set(id, done);
     const now = Date.now();
     if (file.size < slice_size || now - last_progress < progress_interval_ms) return;
     last_progress = now;
@@ -150,21 +137,15 @@ function job_io(job, starts, { held, given }) {
         const error = given.copy(starts[id] + offset, into);  // or it throws `missing`
         return error ? refused(id, error) : true;
       }
-      if (held) {
-        const bytes = held[id];
-        if (bytes.error) return refused(id, bytes.error);
-        into.set(bytes.subarray(offset, offset + count));
-        return true;
-      }
-      const start = starts[id] + offset;
       try {
         for (let done = 0; done < count;) {
           const n = Math.min(slice_size, count - done);
-          const bytes = reader.readAsArrayBuffer(job.data.slice(start + done, start + done + n));
+          const bytes = reader.readAsArrayBuffer(blobs[id].slice(offset + done, offset + done + n));
           if (bytes.byteLength !== n) return false;
           into.set(new Uint8Array(bytes), done);
           done += n;
-          report_progress(id, n);
+          read_so_far.set(id, (read_so_far.get(id) || 0) + n);
+          report_progress(id, read_so_far.get(id));
         }
         return true;
       } catch (error) {
@@ -197,9 +178,26 @@ function job_io(job, starts, { held, given }) {
         return false;
       }
     },
+    join(id) {
+      const error = read_errors?.get(id);
+      if (error !== undefined) {
+        refused(id, error);
+        return job.host.join_unread;
+      }
+      try {
+        flush_piece();
+        image_parts.push(blobs ? blobs[id] : id);
+        return job.host.joined;
+      } catch (error) {
+        return job.host.join_unwritten;
+      }
+    },
+    // The image as a Blob; where the worker holds no Blobs, its parts, for
+    // the page to put together ({ parts }: Blobs and the ids of files).
     commit() {
       try {
         flush_piece();
+        if (!blobs) return { parts: image_parts };
         return new Blob(image_parts, { type: 'application/octet-stream' });
       } catch (error) {
         return null;
@@ -226,15 +224,19 @@ async function can_read(blob) {
   }
 }
 
-let current = null;  // the job: { module, job, starts, given }
+// The module, given ahead of any job; and the job, made as its first
+// message comes: { job, starts, given, read_errors, blobs, arrived, reading }.
+let prepared = null;
+let current = null;
+const begun = () => (current ||= { job: null, blobs: [], arrived: 0, reading: null });
 
 // One run of the job with what the worker has; a trap (the module ran out of
 // memory for its own tables, or the browser refused it memory) ends it.
 function run(sources) {
-  const { module, job, starts } = current;
+  const { job, starts } = current;
   try {
     const io = job_io(job, starts, sources);
-    const result = run_module(module, job, io);
+    const result = run_module(prepared, job, io);
     result.unread = io.unread;
     postMessage({ type: message.done, result });
   } catch (error) {
@@ -243,21 +245,51 @@ function run(sources) {
   }
 }
 
+// Once the job and all its Blobs have come (`job.handed` of them, by id): a
+// pack runs once they are read through, anything else at once.
+async function run_when_handed() {
+  const { job, blobs, arrived, reading } = current;
+  if (!job || arrived !== job.handed) return;
+  if (!reading) {
+    run({ blobs });
+    return;
+  }
+  reading.expect(job.handed);
+  run({ blobs, read_errors: await reading.settled });
+}
+
+// A pack's files are read through as they come, which may be before the job.
+function read_through_job() {
+  return make_read_through((id, done) => {
+    const file = current.job?.files[id];
+    if (file) postMessage({ type: message.progress, name: file.key, done, total: file.size });
+  });
+}
+
 onmessage = async ({ data }) => {
   if (data.probe) {
     postMessage({ type: message.probed, readable: await can_read(data.probe) });
+  } else if (data.module) {
+    prepared = data.module;
   } else if (data.chunk) {
     current.given.add(data.chunk);
   } else if (data.fed) {
-    run({ given: current.given });
-  } else {
-    const { module, job } = data;
-    current = { module, job, starts: file_starts(job), given: job.fed ? given_bytes() : null };
+    run({ given: current.given, read_errors: current.read_errors });
+  } else if (data.blobs) {
+    const state = begun();
+    if (data.read_through) state.reading ||= read_through_job();
+    data.blobs.forEach((blob, k) => {
+      state.blobs[data.from + k] = blob;
+      state.reading?.add(data.from + k, blob);
+    });
+    state.arrived += data.blobs.length;
+    run_when_handed();
+  } else if (data.job) {
+    const { job } = data;
+    Object.assign(begun(), { job, starts: file_starts(job), given: job.fed ? given_bytes() : null,
+                             read_errors: job.fed ? new Map(job.read_errors) : null });
     if (job.fed) return;  // the page's chunks come next
-    try {
-      run({ held: await read_ahead(job, current.starts) });
-    } catch (error) {
-      postMessage({ type: message.failed, reason: String(error && error.message || error) });
-    }
+    if (job.type === 'pack') current.reading ||= read_through_job();
+    run_when_handed();
   }
 };

@@ -80,6 +80,10 @@ class output_folder {
 
 enum class read_status { ok, cannot_read, changed };
 
+// How a whole file was put on the end of an image by append_whole: or that
+// this disk cannot, and the caller copies it (by_copy).
+enum class append_status { ok, cannot_read, changed, cannot_write, by_copy };
+
 class disk {
  public:
   virtual ~disk() = default;
@@ -94,6 +98,16 @@ class disk {
   // A new image that will take the name `path` when committed; null when it
   // cannot be created.
   virtual taken_object<output_file> create_output(const char* path) = 0;
+  // Puts the whole file at `path`, of `size` bytes as read_file takes it, on
+  // the end of `output` (made by this disk) without its bytes passing
+  // through the caller: where the image can be made of the files
+  // themselves, nothing need be copied. by_copy where it cannot.
+  virtual append_status append_whole(output_file& output, const char* path, std::uint64_t size) {
+    (void)output;
+    (void)path;
+    (void)size;
+    return append_status::by_copy;
+  }
 
   // A regular file opened to be read as an image, judged on the open file
   // (opening never waits, even for a FIFO or a device); null for anything

@@ -21,6 +21,18 @@ char* copy_buffer::reserve(std::uint64_t size) {
 
 failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size, failure_subject about) {
+  switch (files.append_whole(output, path, size)) {
+    case append_status::ok:
+      return {};
+    case append_status::cannot_read:
+      return {failure_kind::cannot_read, 0, path, about};
+    case append_status::changed:
+      return {failure_kind::changed_while_writing, 0, path, about};
+    case append_status::cannot_write:
+      return {failure_kind::cannot_write_output};
+    case append_status::by_copy:
+      break;
+  }
   char* bytes = buffer.reserve(size);
   if (bytes == nullptr) return {failure_kind::out_of_memory, 0, path, about};
   switch (files.read_file(path, bytes, size)) {

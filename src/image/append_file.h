@@ -24,6 +24,7 @@ class copy_buffer {
 };
 
 // Appends the file at `path`, which measured `size` bytes when its line was
-// read, to `output`; a refusal of the file is `about` it.
+// read, to `output`: by the disk's own append_whole where it has one,
+// otherwise through `buffer`. A refusal of the file is `about` it.
 failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size, failure_subject about);

@@ -125,6 +125,21 @@ taken_object<output_file> folder_disk::create_output(const char*) {
   return take_object<host_output>();
 }
 
+append_status folder_disk::append_whole(output_file&, const char* path, std::uint64_t size) {
+  // The host holds one image, the one create_output began.
+  const int id = find_in_folder(path);
+  if (id < 0) return append_status::cannot_read;
+  if (static_cast<std::uint64_t>(host_size(id)) != size) return append_status::changed;
+  switch (host_output_join(id)) {
+    case host_joined:
+      return append_status::ok;
+    case host_join_unread:
+      return append_status::cannot_read;
+    default:
+      return append_status::cannot_write;
+  }
+}
+
 taken_object<image_source> folder_disk::open_image(const char* path) {
   const int id = find_in_folder(path);
   if (id < 0) return nullptr;

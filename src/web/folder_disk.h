@@ -17,6 +17,9 @@ class folder_disk : public disk {
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   taken_object<output_file> create_output(const char* path) override;
+  // The file joins the image as itself: the page's image is made of the
+  // picked files, and their bytes are read only when it is saved.
+  append_status append_whole(output_file& output, const char* path, std::uint64_t size) override;
   // A file of the folder as an image, read through the host.
   taken_object<image_source> open_image(const char* path) override;
   // The page makes no folder: it hands an unpacked image's files to the form.

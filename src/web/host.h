@@ -22,6 +22,9 @@ QUENTARO_HOST(read) bool host_read(int id, double offset, void* into, std::size_
 // The image: started afresh, written in order, then kept or dropped.
 QUENTARO_HOST(output_begin) void host_output_begin();
 QUENTARO_HOST(output_write) bool host_output_write(const void* bytes, std::size_t size);
+// Puts the whole file `id` on the image's end as the file itself, not a copy
+// of its bytes: host_joined, host_join_unread or host_join_unwritten.
+QUENTARO_HOST(output_join) int host_output_join(int id);
 QUENTARO_HOST(output_commit) bool host_output_commit();
 QUENTARO_HOST(output_discard) void host_output_discard();
 

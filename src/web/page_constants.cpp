@@ -28,6 +28,9 @@ void page_constants(constant_sink constant, word_sink word) {
   constant("role", "tape", role_tape);
   constant("host", "no_file", host_no_file);
   constant("host", "folder", host_folder);
+  constant("host", "joined", host_joined);
+  constant("host", "join_unread", host_join_unread);
+  constant("host", "join_unwritten", host_join_unwritten);
   constant("fit", "fits", static_cast<int>(line_fit::fits));
   constant("fit", "breaks_line", static_cast<int>(line_fit::breaks_line));
   constant("fit", "space_at_end", static_cast<int>(line_fit::space_at_end));

@@ -37,6 +37,9 @@ class memory_disk : public disk {
   // Called before each input is read for the copy, to change the disk under the writer.
   std::function<void(const std::string& path)> before_read;
   bool refuse_create = false;
+  // Whether whole files join the image as the page's do (append_whole),
+  // rather than being copied through the writer's buffer.
+  bool joins_whole = false;
   std::size_t write_limit = SIZE_MAX;  // writes fail once the image would pass this size
 
   std::string image;  // the committed image
@@ -60,6 +63,7 @@ class memory_disk : public disk {
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   taken_object<output_file> create_output(const char* path) override;
+  append_status append_whole(output_file& output, const char* path, std::uint64_t size) override;
   taken_object<image_source> open_image(const char* path) override;
   taken_object<output_folder> create_folder(const char* path) override;
   bool is_taken(const char* path) override;

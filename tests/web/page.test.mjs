@@ -170,10 +170,12 @@ describe('the page', () => {
     });
   });
 
-  test('a file too large for its memory is refused plainly, and the next build works', async (t) => {
+  // The page's image is made of the picked files themselves, so a file
+  // larger than the module's memory can address is packed as it is.
+  test('a file larger than the module can hold is packed, and the next build works', async (t) => {
     const dir = temp_dir(t);
     write_files(dir, { 'core.bin': '', 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99) });
-    truncateSync(join(dir, 'core.bin'), 3 * 2 ** 30);
+    truncateSync(join(dir, 'core.bin'), 5 * 2 ** 30);
     await with_page(t, async ({ page }) => {
       await load(page);
       await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'core.bin'));
@@ -182,7 +184,9 @@ describe('the page', () => {
       await page.getByLabel('Name', { exact: true }).fill('Big');
       await page.getByLabel('Tape images', { exact: true }).setInputFiles(join(dir, 't.tape'));
       await page.getByRole('button', { name: 'Build image' }).click();
-      await page.getByRole('alert').getByText("Not enough memory to copy 'core.bin'", { exact: true }).waitFor();
+      const size = 5 * 2 ** 30 + 64 + 2 * 32 + 99;
+      await page.getByText(`Built QUENTARO.GBA, ${size.toLocaleString('en')} bytes.`, { exact: true })
+        .waitFor({ timeout: 120000 });
 
       await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'ipl.rom'));
       await page.getByRole('button', { name: 'Build image' }).click();

@@ -1,0 +1,78 @@
+// Reads a pack's files through once, to learn which of them the browser
+// will read: each file's bytes are read and dropped. The image is made of
+// the files themselves (the module joins them to it), so this read is the
+// only one before the image is saved, and what it finds is what the module
+// is told. At most `window_size` bytes are under way at once, and a large
+// file is read a slice at a time, so that its progress can be shown.
+const window_size = 16 << 20;
+export const slice_size = 4 << 20;
+
+const error_name = (error) => String(error?.name || error);
+
+// `on_piece(id, done)`: after each slice of a large file, its bytes read so
+// far. Files are added as they come (add(id, blob)) until `expect(count)`
+// has said how many there are in all; `settled` then resolves to a Map of
+// the files that could not be read, each to its error's name.
+export function make_read_through(on_piece = () => {}) {
+  const pieces = [];  // { id, blob, from, to, whole }
+  const errors = new Map();
+  const read_so_far = new Map();
+  let next = 0;
+  let under_way = 0;
+  let running = 0;
+  let added = 0;
+  let expected = -1;
+  let settle;
+  const settled = new Promise((resolve) => { settle = resolve; });
+
+  const check_settled = () => {
+    if (added === expected && next === pieces.length && running === 0) settle(errors);
+  };
+
+  function pump() {
+    while (next < pieces.length) {
+      const piece = pieces[next];
+      const size = piece.to - piece.from;
+      if (running > 0 && under_way + size > window_size) break;
+      ++next;
+      if (errors.has(piece.id)) continue;  // an earlier slice of it failed
+      ++running;
+      under_way += size;
+      const read = piece.whole ? piece.blob.arrayBuffer() : piece.blob.slice(piece.from, piece.to).arrayBuffer();
+      read.then((bytes) => {
+        if (bytes.byteLength !== size) errors.set(piece.id, 'NotReadableError');
+        if (!piece.whole) {
+          const done = (read_so_far.get(piece.id) || 0) + size;
+          read_so_far.set(piece.id, done);
+          on_piece(piece.id, done);
+        }
+      }, (error) => {
+        if (!errors.has(piece.id)) errors.set(piece.id, error_name(error));
+      }).finally(() => {
+        --running;
+        under_way -= size;
+        pump();
+      });
+    }
+    check_settled();
+  }
+
+  return {
+    add(id, blob) {
+      ++added;
+      if (blob.size <= slice_size) {
+        pieces.push({ id, blob, from: 0, to: blob.size, whole: true });
+      } else {
+        for (let at = 0; at < blob.size; at += slice_size) {
+          pieces.push({ id, blob, from: at, to: Math.min(blob.size, at + slice_size), whole: false });
+        }
+      }
+      pump();
+    },
+    expect(count) {
+      expected = count;
+      check_settled();
+    },
+    settled,
+  };
+}
