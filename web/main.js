@@ -22,6 +22,7 @@ import { clear_result, empty_result, make_results_view, set_alert } from './resu
 import { make_runner } from './runner.js';
 import { make_store } from './store.js';
 import { words } from './words.js';
+import { sum_with } from './zip.js';
 
 // The page's words first, in its language; a switch shows every view's again.
 const views = [];
@@ -31,6 +32,7 @@ start_language(() => {
 
 const started = compile_module(by_id('module-hex').textContent.trim()).then(page_module);
 const runner = make_runner(started, by_id('worker-source').textContent);
+sum_with(runner.sums);
 // The form is made once the module has said how many buttons a title has.
 const store = make_store({ form: null, result: empty_result(), listing: empty_listing() });
 const results_view = make_results_view(store);

@@ -17,6 +17,8 @@ const progress_interval_ms = 100;
 // it begins to read the first while the page hands over the rest: each
 // costs the page a call to the browser.
 const blobs_at_once = 16;
+// A .zip's sums are shared among at most this many workers.
+const sum_workers = 4;
 
 // Hands the worker the Blobs of the files `ids` (in order), in runs of
 // consecutive ids; `read_through` where the worker reads them through as
@@ -210,7 +212,45 @@ export function make_runner(started, worker_source) {
   // Ends the run in `lane`, if there is one.
   const stop = (lane) => lanes.get(lane)?.stop();
 
-  return { run, stop };
+  // The CRC-32s of `blobs` (zip.js's summer), shared among workers of their
+  // own, each reading its share, the largest files first to the least
+  // loaded; undefined where a worker cannot read the page's Blobs.
+  async function sums(blobs, stopped) {
+    if (!(await readable)) return undefined;
+    const count = Math.max(1, Math.min(sum_workers, blobs.length, (navigator.hardwareConcurrency || 2) - 1));
+    const shares = Array.from({ length: count }, () => ({ ids: [], bytes: 0 }));
+    [...blobs.keys()].sort((a, b) => blobs[b].size - blobs[a].size).forEach((id) => {
+      const least = shares.reduce((a, b) => (b.bytes < a.bytes ? b : a));
+      least.ids.push(id);
+      least.bytes += blobs[id].size;
+    });
+    const workers = [];
+    try {
+      const crcs = new Array(blobs.length);
+      await Promise.all(shares.filter((share) => share.ids.length).map((share) => new Promise((resolve, reject) => {
+        const worker = new Worker(worker_url);
+        workers.push(worker);
+        worker.onmessage = ({ data }) => {
+          if (data.type !== message.sums) {
+            reject(new Error(data.reason));
+            return;
+          }
+          share.ids.forEach((id, k) => { crcs[id] = data.crcs[k]; });
+          resolve();
+        };
+        worker.onerror = (event) => {
+          event.preventDefault();
+          reject(new Error(event.message || words.worker_stopped));
+        };
+        worker.postMessage({ sum: share.ids.map((id) => blobs[id]) });
+      })));
+      return stopped() ? null : crcs;
+    } finally {
+      for (const worker of workers) worker.terminate();
+    }
+  }
+
+  return { run, stop, sums };
 }
 
 // The page's reads for a worker that cannot read: the bytes of `data` (the

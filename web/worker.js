@@ -22,6 +22,7 @@
 import { run_module } from './module.js';
 import { make_read_through, slice_size } from './read_through.js';
 import { message } from './worker_protocol.js';
+import { sums_here } from './zip.js';
 
 // Small writes are gathered into pieces of this size; a write at least
 // `own_piece` long becomes a piece of its own, copied once, straight from
@@ -269,6 +270,10 @@ function read_through_job() {
 onmessage = async ({ data }) => {
   if (data.probe) {
     postMessage({ type: message.probed, readable: await can_read(data.probe) });
+  } else if (data.sum) {
+    // The CRC-32s of a .zip's files, or of its share of them.
+    sums_here(data.sum).then((crcs) => postMessage({ type: message.sums, crcs }),
+      (error) => postMessage({ type: message.failed, reason: error_name(error) }));
   } else if (data.module) {
     prepared = data.module;
   } else if (data.chunk) {

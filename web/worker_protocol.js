@@ -21,5 +21,6 @@ export const message = {
   need: 'need',  // { type, at, length }: bytes the run reads and the worker was not given
   progress: 'progress',  // { type, name, done, total }: a file being read
   done: 'done',  // { type, result }: what the module reported
+  sums: 'sums',  // { type, crcs }: the CRC-32s of the Blobs of a { sum } message, in order
   failed: 'failed',  // { type, reason }: the run ended in a trap or a refusal of memory
 };

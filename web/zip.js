@@ -63,9 +63,21 @@ export function crc32_update(crc, bytes) {
 // is shared by all who ask for it; one stopped is forgotten.
 const known = new WeakMap();  // Blob -> a promise of its CRC-32, null when stopped
 
-// The CRC-32s of `blobs` (none twice), read in slices in their order, with
-// reads of up to `ahead` bytes under way while a slice is summed.
+// Where the sums are made: where a summer is set (the page sets one that
+// shares them among workers), it is asked first; it gives undefined where it
+// cannot, and the sums are made here.
+let summer = null;
+export const sum_with = (make_sums) => { summer = make_sums; };
+
 async function sums_of(blobs, stopped) {
+  const elsewhere = summer ? await summer(blobs, stopped) : undefined;
+  return elsewhere !== undefined ? elsewhere : sums_here(blobs, stopped);
+}
+
+// The CRC-32s of `blobs` (none twice), read in slices in their order, with
+// reads of up to `ahead` bytes under way while a slice is summed; null when
+// `stopped()` turns true on the way.
+export async function sums_here(blobs, stopped = () => false) {
   const ahead = 2 * slice_size;
   const pieces = [];  // [blob's index, from, to]
   blobs.forEach((blob, k) => {
