@@ -9,6 +9,35 @@ export const slice_size = 4 << 20;
 
 const error_name = (error) => String(error?.name || error);
 
+// How many bytes a small Blob holds, read into buffers used again and again
+// where the browser's streams fill a buffer they are given (BYOB): a
+// folder's many small files leave no garbage their size behind, which a
+// worker would hold until its memory is collected. (A large file is read in
+// slices, each at once: read so, a stream takes far longer, and its garbage
+// is collected as it grows.) Elsewhere, the Blob's bytes at once.
+const buffer_size = 256 << 10;
+const spare_buffers = [];
+async function read_into(blob) {
+  let reader;
+  try {
+    reader = blob.stream().getReader({ mode: 'byob' });
+  } catch (error) {
+    return (await blob.arrayBuffer()).byteLength;
+  }
+  let buffer = spare_buffers.pop() || new ArrayBuffer(buffer_size);
+  let total = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read(new Uint8Array(buffer));
+      if (value) buffer = value.buffer;  // the same memory, handed back
+      if (done) return total;
+      total += value.byteLength;
+    }
+  } finally {
+    if (buffer.byteLength) spare_buffers.push(buffer);
+  }
+}
+
 // `on_piece(id, done)`: after each slice of a large file, its bytes read so
 // far. Files are added as they come (add(id, blob)) until `expect(count)`
 // has said how many there are in all; `settled` then resolves to a Map of
@@ -38,9 +67,10 @@ export function make_read_through(on_piece = () => {}) {
       if (errors.has(piece.id)) continue;  // an earlier slice of it failed
       ++running;
       under_way += size;
-      const read = piece.whole ? piece.blob.arrayBuffer() : piece.blob.slice(piece.from, piece.to).arrayBuffer();
-      read.then((bytes) => {
-        if (bytes.byteLength !== size) errors.set(piece.id, 'NotReadableError');
+      const read = piece.whole ? read_into(piece.blob)
+        : piece.blob.slice(piece.from, piece.to).arrayBuffer().then((bytes) => bytes.byteLength);
+      read.then((count) => {
+        if (count !== size) errors.set(piece.id, 'NotReadableError');
         if (!piece.whole) {
           const done = (read_so_far.get(piece.id) || 0) + size;
           read_so_far.set(piece.id, done);
