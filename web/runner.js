@@ -19,6 +19,7 @@ const progress_interval_ms = 100;
 const blobs_at_once = 16;
 // A .zip's sums are shared among at most this many workers.
 const sum_workers = 4;
+const bytes_per_sum_worker = 64 << 20;
 
 // Hands the worker the Blobs of the files `ids` (in order), in runs of
 // consecutive ids; `read_through` where the worker reads them through as
@@ -217,7 +218,11 @@ export function make_runner(started, worker_source) {
   // loaded; undefined where a worker cannot read the page's Blobs.
   async function sums(blobs, stopped) {
     if (!(await readable)) return undefined;
-    const count = Math.max(1, Math.min(sum_workers, blobs.length, (navigator.hardwareConcurrency || 2) - 1));
+    // A worker for each `bytes_per_sum_worker` of the files: a worker more
+    // costs memory of its own, which a few files do not repay.
+    const total = blobs.reduce((sum, blob) => sum + blob.size, 0);
+    const count = Math.max(1, Math.min(sum_workers, blobs.length, Math.ceil(total / bytes_per_sum_worker),
+      (navigator.hardwareConcurrency || 2) - 1));
     const shares = Array.from({ length: count }, () => ({ ids: [], bytes: 0 }));
     [...blobs.keys()].sort((a, b) => blobs[b].size - blobs[a].size).forEach((id) => {
       const least = shares.reduce((a, b) => (b.bytes < a.bytes ? b : a));

@@ -5,17 +5,27 @@
 // worker can read a Blob in this browser. Some cannot (WebKit opened from
 // file://), and then the page reads the bytes for it.
 //
-// A run: the page posts { module, job }: the compiled module and the job,
-// with each file's key and size (`files`) and the module's numbers for the
-// host (`host`). Where a worker can read, the job carries the files as one
-// Blob of them all, back to back (`data`); where it cannot, the job says
-// `fed` and the page posts the bytes themselves, as { chunk: { at, bytes } }
-// (an ArrayBuffer, transferred) or { chunk: { at, length, error } } for bytes
-// the browser would not read, `at` counted from the start of the first
-// file, then { fed: true } when the chunks the worker asked for are all
-// there. The worker runs the job once it has what it asked for; a run that
-// reads bytes it was not given stops and asks for them ({ type: need }).
-// It answers with progress messages, then one done or failed.
+// Every worker is given the compiled module as it starts: { module }.
+//
+// A run: the page posts { job }: each file's key and size (`files`), the
+// module's numbers for the host (`host`) and how many of the files' Blobs it
+// hands over (`handed`). Where a worker can read, the page posts those Blobs
+// as { blobs, from, read_through }: consecutive files from the id `from`; a
+// pack's come first and are read through as they come (`read_through`).
+// Where it cannot, the job says `fed` (a pack's with the files the page
+// could not read through, `read_errors`: [id, error's name] pairs) and the
+// page posts the bytes themselves, as { chunk: { at, bytes } } (an
+// ArrayBuffer, transferred) or { chunk: { at, length, error } } for bytes the
+// browser would not read, `at` counted from the start of the first file,
+// then { fed: true } when the chunks the worker asked for are all there. The
+// worker runs the job once it has what it asked for; a run that reads bytes
+// it was not given stops and asks for them ({ type: need }). It answers with
+// progress messages, then one done or failed. A done result's image is a
+// Blob, or where the worker holds no Blobs, { parts }: its own Blobs and the
+// ids of the files joined to it, which the page puts together.
+//
+// A .zip's sums: the page posts { sum: Blobs } to a worker of their own,
+// which answers { type: sums, crcs } or failed.
 export const message = {
   probed: 'probed',  // { type, readable }
   need: 'need',  // { type, at, length }: bytes the run reads and the worker was not given
