@@ -154,15 +154,14 @@ taken_object<output_file> memory_disk::create_output(const char*) {
   return take_object<memory_output>(*this);
 }
 
-append_status memory_disk::append_whole(output_file& output, const char* path,
-                                        std::uint64_t size) {
+append_status memory_disk::append_whole(output_file& output, const char* path, std::uint64_t size) {
   if (!joins_whole) return append_status::by_copy;
   if (before_read) before_read(path);
   const auto file = files.find(path);
   if (file == files.end() || unreadable.count(path) != 0) return append_status::cannot_read;
   if (file->second.size() != size) return append_status::changed;
   return output.write(file->second.data(), file->second.size()) ? append_status::ok
-                                                               : append_status::cannot_write;
+                                                                : append_status::cannot_write;
 }
 
 taken_object<image_source> memory_disk::open_image(const char* path) {
