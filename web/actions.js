@@ -95,8 +95,10 @@ export function make_actions(ctx) {
     sum_ahead(files, () => store.state.result.generation !== begun);
     // The image is made while a second run, which reads only the
     // configuration, gives it for the form: the form is filled meanwhile.
+    // That run is asked first: its answer is what the page shows first.
+    const checking = runner.run('check', { type: 'check', files, reads: [config_name] });
     const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);
-    const checked = await runner.run('check', { type: 'check', files, reads: [config_name] });
+    const checked = await checking;
     if (checked.stopped) return;
     if (checked.failed !== undefined) {
       runner.stop('build');
