@@ -100,6 +100,8 @@ function folder_entries(list) {
 const ready = started.then(wire);
 ready.then(() => {
   document.body.dataset.ready = 'true';
+  // For the benchmark: the workers the page keeps ready have started.
+  runner.settled.then(() => { document.body.dataset.workers = 'started'; });
 }).catch((error) => {
   store.update('result', clear_result);
   store.update('result', set_alert, () => words.page_did_not_start(error.message || error));

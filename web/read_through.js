@@ -5,6 +5,7 @@
 // is told. At most `window_size` bytes are under way at once, and a large
 // file is read a slice at a time, so that its progress can be shown.
 const window_size = 16 << 20;
+const reads_at_once = 16;
 export const slice_size = 4 << 20;
 
 const error_name = (error) => String(error?.name || error);
@@ -62,7 +63,7 @@ export function make_read_through(on_piece = () => {}) {
     while (next < pieces.length) {
       const piece = pieces[next];
       const size = piece.to - piece.from;
-      if (running > 0 && under_way + size > window_size) break;
+      if (running > 0 && (under_way + size > window_size || running >= reads_at_once)) break;
       ++next;
       if (errors.has(piece.id)) continue;  // an earlier slice of it failed
       ++running;

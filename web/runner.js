@@ -19,7 +19,7 @@ const progress_interval_ms = 100;
 const blobs_at_once = 16;
 // A .zip's sums are shared among at most this many workers.
 const sum_workers = 4;
-const bytes_per_sum_worker = 64 << 20;
+const bytes_per_sum_worker = 16 << 20;
 
 // Hands the worker the Blobs of the files `ids` (in order), in runs of
 // consecutive ids; `read_through` where the worker reads them through as
@@ -101,10 +101,14 @@ export function make_runner(started, worker_source) {
   // kept for the run that takes it.
   function started_worker(module) {
     const worker = new Worker(worker_url);
-    worker.onerror = (event) => {
-      event.preventDefault();
-      worker.broken = event.message || words.worker_stopped;
-    };
+    worker.started = new Promise((resolve) => {
+      worker.onmessage = resolve;
+      worker.onerror = (event) => {
+        event.preventDefault();
+        worker.broken = event.message || words.worker_stopped;
+        resolve();
+      };
+    });
     worker.postMessage({ module });
     return worker;
   }
@@ -114,8 +118,12 @@ export function make_runner(started, worker_source) {
     setTimeout(() => keep_spares(module));
     return worker;
   }
-  // The first two are ready before the first run is asked for.
-  started.then((page_module) => readable.then(() => keep_spares(page_module.module)), () => {});
+  // The first two are ready before the first run is asked for; `settled`
+  // resolves once they have started (or failed to).
+  const settled = started.then((page_module) => readable.then(() => {
+    keep_spares(page_module.module);
+    return Promise.all(spares.map((worker) => worker.started));
+  }), () => {});
 
   const lanes = new Map();
 
@@ -170,6 +178,7 @@ export function make_runner(started, worker_source) {
       lanes.set(lane, { worker, stop: () => finish({ stopped: true }) });
       const ids = read_ids(job);
       worker.onmessage = ({ data }) => {
+        if (data.type === message.ready) return;  // a spare's answer, come late
         if (data.type === message.progress) progress?.show(data);
         else if (data.type === message.need) feed.give(data.at, data.length);
         else if (data.type === message.done) finish(put_together(data.result, job));
@@ -236,6 +245,7 @@ export function make_runner(started, worker_source) {
         const worker = new Worker(worker_url);
         workers.push(worker);
         worker.onmessage = ({ data }) => {
+          if (data.type === message.ready) return;
           if (data.type !== message.sums) {
             reject(new Error(data.reason));
             return;
@@ -255,7 +265,7 @@ export function make_runner(started, worker_source) {
     }
   }
 
-  return { run, stop, sums };
+  return { run, stop, sums, settled };
 }
 
 // The page's reads for a worker that cannot read: the bytes of `data` (the

@@ -276,6 +276,7 @@ onmessage = async ({ data }) => {
       (error) => postMessage({ type: message.failed, reason: error_name(error) }));
   } else if (data.module) {
     prepared = data.module;
+    postMessage({ type: message.ready });
   } else if (data.chunk) {
     current.given.add(data.chunk);
   } else if (data.fed) {

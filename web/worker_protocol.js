@@ -5,7 +5,8 @@
 // worker can read a Blob in this browser. Some cannot (WebKit opened from
 // file://), and then the page reads the bytes for it.
 //
-// Every worker is given the compiled module as it starts: { module }.
+// Every worker is given the compiled module as it starts: { module }, which
+// it answers with { type: ready }.
 //
 // A run: the page posts { job }: each file's key and size (`files`), the
 // module's numbers for the host (`host`) and how many of the files' Blobs it
@@ -28,6 +29,7 @@
 // which answers { type: sums, crcs } or failed.
 export const message = {
   probed: 'probed',  // { type, readable }
+  ready: 'ready',  // { type }: the worker has its module
   need: 'need',  // { type, at, length }: bytes the run reads and the worker was not given
   progress: 'progress',  // { type, name, done, total }: a file being read
   done: 'done',  // { type, result }: what the module reported
