@@ -365,9 +365,11 @@ async function main() {
   try {
     const full = join(root, 'full');
     const small = join(root, 'small');
+    const tiny = join(root, 'tiny');
     const big = join(root, 'big');
     make_folder(full, 16, 8, 255 << 10);
     make_folder(small, 1, 8, 255 << 10);
+    make_folder(tiny, 16, 8, 1 << 10);
     make_folder(big, 16, 1, (64 << 20) - (8 << 10));
     const full_image = image_of(tools, full, rounds);
     const big_image = image_of(tools, big, 3);
@@ -400,6 +402,7 @@ async function main() {
         full_clicks, small_clicks, reads,
         pack: await in_chromium(server_pid, browser, rounds, (p) => open_folder(p, url, full, 16)),
         edit: await in_chromium(server_pid, browser, rounds, (p) => edit_image(p, url, full_image, 16)),
+        tiny_open: await in_chromium(server_pid, browser, 3, (p) => open_folder(p, url, tiny, 16)),
         big_open: await in_chromium(server_pid, browser, 3, (p) => open_folder(p, url, big_image.unpacked, 16)),
         big_edit: await in_chromium(server_pid, browser, 3, (p) => edit_image(p, url, big_image, 16)),
       };
@@ -436,6 +439,9 @@ async function main() {
                 `quentaro-unpack, full: ${ms(full_image.unpack_ms)})`);
     console.log('\nChromium, peak growth of the renderer and the browser (aim: 1x the image, 1.2x at 1 GiB):');
     console.log(`  open a folder, full cartridge:  ${memory_text(c.pack.memory, full_kib)}`);
+    // The same form over tapes of 1 KiB: what the page's form and workers
+    // cost whatever the files hold.
+    console.log(`  the same, tapes of 1 KiB:       ${memory_text(c.tiny_open.memory, full_kib)}`);
     console.log(`  edit to .zip link, full:        ${memory_text(c.edit.memory, full_kib)}`);
     console.log(`  open a folder, 1 GiB:           ${memory_text(c.big_open.memory, big_kib)}`);
     console.log(`  edit to .zip link, 1 GiB:       ${memory_text(c.big_edit.memory, big_kib)}`);
