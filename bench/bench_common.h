@@ -1,9 +1,10 @@
 // What the benchmarks share: their workloads' shape, patterned input files,
-// and the quantiles of a set of timings.
+// the quantiles of a set of timings, and a folder of their own to work in.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,3 +40,12 @@ inline double quantile(std::vector<double> values, double q) {
 }
 
 inline double median(const std::vector<double>& values) { return quantile(values, 0.5); }
+
+// A new folder of the benchmark's own under the system's temporary folder,
+// its name beginning `prefix`; empty when it cannot be made.
+inline std::filesystem::path make_bench_root(const char* prefix) {
+  std::string name =
+      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(name.data()) == nullptr) return {};
+  return name;
+}

@@ -108,9 +108,8 @@ int main(int argc, char** argv) {
   const std::string floor = fs::absolute(argv[2]).string();
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
 
-  std::string root_name = (fs::temp_directory_path() / "quentaro-bench-XXXXXX").string();
-  if (mkdtemp(root_name.data()) == nullptr) return 1;
-  const fs::path root = root_name;
+  const fs::path root = make_bench_root("quentaro-bench");
+  if (root.empty()) return 1;
 
   std::printf(
       "In %s: %d rounds after a warm-up, interleaved; medians. Wall and CPU\n"

@@ -153,9 +153,8 @@ int main(int argc, char** argv) {
   const std::string unpack = fs::absolute(argv[3]).string();
   const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
 
-  std::string root_name = (fs::temp_directory_path() / "quentaro-read-bench-XXXXXX").string();
-  if (mkdtemp(root_name.data()) == nullptr) return 1;
-  const fs::path root = root_name;
+  const fs::path root = make_bench_root("quentaro-read-bench");
+  if (root.empty()) return 1;
 
   std::printf(
       "In %s: %d rounds after a warm-up, interleaved; median wall times in ms.\n"

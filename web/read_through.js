@@ -7,6 +7,7 @@
 const window_size = 16 << 20;
 const reads_at_once = 16;
 export const slice_size = 4 << 20;
+const progress_interval_ms = 100;
 
 const error_name = (error) => String(error?.name || error);
 
@@ -39,8 +40,8 @@ async function read_into(blob) {
   }
 }
 
-// `on_piece(id, done)`: after each slice of a large file, its bytes read so
-// far. Files are added as they come (add(id, blob)) until `expect(count)`
+// `on_piece(id, done)`: after a slice of a large file, its bytes read so
+// far, at most every `progress_interval_ms`. Files are added as they come (add(id, blob)) until `expect(count)`
 // has said how many there are in all; `settled` then resolves to a Map of
 // the files that could not be read, each to its error's name.
 export function make_read_through(on_piece = () => {}) {
@@ -52,6 +53,7 @@ export function make_read_through(on_piece = () => {}) {
   let running = 0;
   let added = 0;
   let expected = -1;
+  let last_progress = 0;
   let settle;
   const settled = new Promise((resolve) => { settle = resolve; });
 
@@ -75,7 +77,11 @@ export function make_read_through(on_piece = () => {}) {
         if (!piece.whole) {
           const done = (read_so_far.get(piece.id) || 0) + size;
           read_so_far.set(piece.id, done);
-          on_piece(piece.id, done);
+          const now = Date.now();
+          if (now - last_progress >= progress_interval_ms) {
+            last_progress = now;
+            on_piece(piece.id, done);
+          }
         }
       }, (error) => {
         if (!errors.has(piece.id)) errors.set(piece.id, error_name(error));

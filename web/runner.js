@@ -52,13 +52,9 @@ function put_together(result, job) {
 // Reads a pack's files through on the page, for a worker that cannot:
 // resolves to a Map of those that cannot be read, by id, to the error's name.
 function read_through_for(job, progress) {
-  let last_progress = 0;
   const reading = make_read_through((id, done) => {
     const { key, blob } = job.files[id];
-    const now = Date.now();
-    if (!progress || now - last_progress < progress_interval_ms) return;
-    last_progress = now;
-    progress.show({ name: key, done, total: blob.size });
+    progress?.show({ name: key, done, total: blob.size });
   });
   job.files.forEach((f, id) => reading.add(id, f.blob));
   reading.expect(job.files.length);

@@ -140,13 +140,27 @@ std::uint64_t memory_disk::file_size(const char* path) {
   return file == files.end() ? 0 : file->second.size();
 }
 
-read_status memory_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
+const std::string* memory_disk::whole_file(const char* path, std::uint64_t size,
+                                           read_status& status) {
   if (before_read) before_read(path);
   const auto file = files.find(path);
-  if (file == files.end() || unreadable.count(path) != 0) return read_status::cannot_read;
-  if (file->second.size() != size) return read_status::changed;
-  std::memcpy(buffer, file->second.data(), file->second.size());
-  return read_status::ok;
+  if (file == files.end() || unreadable.count(path) != 0) {
+    status = read_status::cannot_read;
+  } else if (file->second.size() != size) {
+    status = read_status::changed;
+  } else {
+    status = read_status::ok;
+    return &file->second;
+  }
+  return nullptr;
+}
+
+read_status memory_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
+  read_status status;
+  if (const std::string* bytes = whole_file(path, size, status)) {
+    std::memcpy(buffer, bytes->data(), bytes->size());
+  }
+  return status;
 }
 
 taken_object<output_file> memory_disk::create_output(const char*) {
@@ -156,12 +170,12 @@ taken_object<output_file> memory_disk::create_output(const char*) {
 
 append_status memory_disk::append_whole(output_file& output, const char* path, std::uint64_t size) {
   if (!joins_whole) return append_status::by_copy;
-  if (before_read) before_read(path);
-  const auto file = files.find(path);
-  if (file == files.end() || unreadable.count(path) != 0) return append_status::cannot_read;
-  if (file->second.size() != size) return append_status::changed;
-  return output.write(file->second.data(), file->second.size()) ? append_status::ok
-                                                                : append_status::cannot_write;
+  read_status status;
+  const std::string* bytes = whole_file(path, size, status);
+  if (status == read_status::cannot_read) return append_status::cannot_read;
+  if (status == read_status::changed) return append_status::changed;
+  return output.write(bytes->data(), bytes->size()) ? append_status::ok
+                                                    : append_status::cannot_write;
 }
 
 taken_object<image_source> memory_disk::open_image(const char* path) {

@@ -70,4 +70,9 @@ class memory_disk : public disk {
 
   // Whether the next folder step fails; counts it.
   bool folder_step_fails() { return ++folder_steps == failing_folder_step; }
+
+ private:
+  // The bytes of the file at `path` when it is there, readable and of
+  // `size` bytes, after before_read; null otherwise. `status` says which.
+  const std::string* whole_file(const char* path, std::uint64_t size, read_status& status);
 };
