@@ -207,12 +207,11 @@ function watch({ input, titles }) {
     { subtree: true, childList: true, attributes: true, characterData: true });
 }
 
-// The page loaded, and its spare workers started: what a run costs is
-// measured apart from what the page's start costs.
+// The page loaded, its spare workers started: what a run costs is measured
+// apart from what the page's start costs.
 async function load(page, url) {
   await page.goto(url);
   await page.locator('body[data-ready=true]').waitFor();
-  await page.locator('body[data-workers=started]').waitFor();
 }
 
 async function wait_for(page, what) {

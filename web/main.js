@@ -98,10 +98,10 @@ function folder_entries(list) {
 }
 
 const ready = started.then(wire);
-ready.then(() => {
+// Ready once the workers the page keeps ready have started too (or failed
+// to), so that nothing of the page's start is still under way after it.
+ready.then(() => runner.settled.catch(() => {})).then(() => {
   document.body.dataset.ready = 'true';
-  // For the benchmark: the workers the page keeps ready have started.
-  runner.settled.then(() => { document.body.dataset.workers = 'started'; });
 }).catch((error) => {
   store.update('result', clear_result);
   store.update('result', set_alert, () => words.page_did_not_start(error.message || error));
