@@ -3,12 +3,14 @@
 // through the runner and changes the state through the store; the views
 // show it.
 import { config_name, image_name } from './config.js';
-import { files_zip, sum_ahead } from './files_zip.js';
+import { files_zip } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes, head_size } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
 import { failed_text, hand_refusal, message_text, subject_control } from './refusal.js';
-import { clear_result, set_alert, set_built, set_notes, set_status, set_zip } from './results.js';
+import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
+  from './results.js';
+import { make_save_check } from './saving.js';
 import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { in_english, language, words } from './words.js';
@@ -38,15 +40,57 @@ export function make_actions(ctx) {
   }
 
   // After a build: the image and its configuration offered, and the .zip
-  // when files of it came from an image.
+  // when files of it came from an image; each is what the build read
+  // (run.built), and `config_blob` the configuration's own where the page
+  // made it.
   async function offer(run, config_blob, files, status, renames = []) {
-    const config_text = text_of(new Uint8Array(await config_blob.arrayBuffer()));
+    const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, sums: null }));
+    const config = config_blob ?? built.find((entry) => entry.key === config_name).blob;
+    const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
     const generation = store.state.result.generation;
-    files_zip(config_blob, run.sources, files, () => store.state.result.generation !== generation)
+    files_zip(config, run.sources, built, () => store.state.result.generation !== generation)
       .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.note); });
-    result(set_built, { status, image: run.image, config: config_blob, config_text, renames,
-                        layout: run.layout, titles: run.titles });
+    const saving = make_save_check(built, run.sources.map((source) => source.key), config_name);
+    result(set_built, { status, image: run.image, config, config_text, renames,
+                        layout: run.layout, titles: run.titles, saving: { check: saving, status } });
     results_view.bring_to_view();
+  }
+
+  // What the page can tell of the picked files since the build, said beside
+  // the result.
+  async function look() {
+    const { saving, generation } = store.state.result;
+    if (!saving) return;
+    const changed = await saving.check.changed();
+    result(set_changed, generation, changed.map(({ name, kept }) =>
+      (kept ? () => words.changed_since_build(name) : () => words.changed_not_kept(name))));
+  }
+
+  // A download's click: saved at once where the downloads hold the build's
+  // copy; otherwise the files it holds are checked first, and it is saved
+  // only if they are still what the build read.
+  async function save(which, event, link) {
+    if (link.checked_click) {
+      link.checked_click = false;
+      return;
+    }
+    look();
+    const { saving, generation } = store.state.result;
+    if (!saving?.check.needs_check(which)) return;
+    event.preventDefault();
+    const stopped = () => store.state.result.generation !== generation;
+    result(set_status, () => words.checking);
+    const changed = await saving.check.check(which, stopped);
+    if (changed === null || stopped()) return;
+    if (changed) {
+      const saved_as = link.getAttribute('download');
+      result(set_unsaved, generation, () => words.not_saved(saved_as, changed));
+      results_view.bring_to_view();
+      return;
+    }
+    result(set_status, saving.status);
+    link.checked_click = true;
+    link.click();
   }
 
   async function build_by_hand() {
@@ -91,8 +135,6 @@ export function make_actions(ctx) {
     const marks = new Map(list.map(({ path, from_image }) => [path, !!from_image]));
     const found = new Map(files.map((f) => [f.key, f.blob]));
     result(set_status, () => words.packing(words[what]));
-    const begun = store.state.result.generation;
-    sum_ahead(files, () => store.state.result.generation !== begun);
     // The image is made while a second run, which reads only the
     // configuration, gives it for the form: the form is filled meanwhile.
     // That run is asked first: its answer is what the page shows first.
@@ -129,7 +171,7 @@ export function make_actions(ctx) {
         subject_control(run.refusal, store.state.form, facts));
       return;
     }
-    await offer(run, found.get(config_name), files, () => words.packed(words[what], image_name, run.image.size));
+    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size));
   }
 
   async function list_image(file) {
@@ -155,5 +197,5 @@ export function make_actions(ctx) {
     refused(text);
   }
 
-  return { build_by_hand, open_folder_entries, list_image, refuse };
+  return { build_by_hand, open_folder_entries, list_image, refuse, save, look };
 }

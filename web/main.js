@@ -57,6 +57,12 @@ function wire(module) {
   actions = make_actions({ store, runner, module, config, results_view, listing_view, build_progress,
                            list_progress });
 
+  results_view.on_save((which, event, link) => actions.save(which, event, link));
+  // Back from elsewhere, where a picked file may have been changed.
+  window.addEventListener('focus', () => actions.look());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') actions.look();
+  });
   by_id('build').onclick = () => actions.build_by_hand();
   const folder = by_id('folder');
   folder.onchange = () => {

@@ -3,7 +3,7 @@
 // every run starts from nothing. Runs go in lanes, one at a time in each: a
 // new run in a lane ends the one before, so that nothing left running can
 // stand in the way of the next.
-import { make_read_through } from './read_through.js';
+import { keep_plan, make_read_through } from './read_through.js';
 import { message } from './worker_protocol.js';
 import { words } from './words.js';
 
@@ -23,12 +23,14 @@ const bytes_per_sum_worker = 16 << 20;
 
 // Hands the worker the Blobs of the files `ids` (in order), in runs of
 // consecutive ids; `read_through` where the worker reads them through as
-// they come.
-function hand_blobs(worker, job, ids, read_through) {
+// they come, each kept or not as `keep` says.
+function hand_blobs(worker, job, ids, read_through, keep = []) {
   for (let k = 0; k < ids.length;) {
     let end = k + 1;
     while (end < ids.length && end - k < blobs_at_once && ids[end] === ids[end - 1] + 1) ++end;
-    worker.postMessage({ blobs: ids.slice(k, end).map((id) => job.files[id].blob), from: ids[k], read_through });
+    const slice = ids.slice(k, end);
+    worker.postMessage({ blobs: slice.map((id) => job.files[id].blob), from: ids[k], read_through,
+                         keep: slice.map((id) => keep[id]) });
     k = end;
   }
 }
@@ -50,15 +52,30 @@ function put_together(result, job) {
 }
 
 // Reads a pack's files through on the page, for a worker that cannot:
-// resolves to a Map of those that cannot be read, by id, to the error's name.
-function read_through_for(job, progress) {
+// resolves as read_through.js's `settled` does.
+function read_through_for(job, keep, progress) {
   const reading = make_read_through((id, done) => {
     const { key, blob } = job.files[id];
     progress?.show({ name: key, done, total: blob.size });
   });
-  job.files.forEach((f, id) => reading.add(id, f.blob));
+  job.files.forEach((f, id) => reading.add(id, f.blob, keep[id]));
   reading.expect(job.files.length);
   return reading.settled;
+}
+
+// A pack's job with each file's Blob as its read through made it, and the
+// result's `built`: by id, { key, blob, sums } (read_through.js), with
+// `file`, the Blob the job was given. What a download saves is `blob`; where
+// `sums` is not null, it is checked against them first.
+function built_job(job, built) {
+  const made = new Map(built);
+  const files = job.files.map((f, id) => ({ ...f, blob: made.get(id)?.blob ?? f.blob }));
+  return { ...job, files };
+}
+function built_files(job, built) {
+  const made = new Map(built);
+  return job.files.map((f, id) => ({ key: f.key, file: f.blob, blob: made.get(id)?.blob ?? f.blob,
+                                    sums: made.get(id)?.sums ?? null }));
 }
 
 // `started`: a promise of the page's module (module.js's page_module);
@@ -163,6 +180,8 @@ export function make_runner(started, worker_source) {
         return;
       }
       let finished = false;
+      let feed = null;
+      let built = null;  // a pack's read through, where the page made it
       const finish = (result) => {
         if (finished) return;  // a message that was on its way when the run was stopped
         finished = true;
@@ -171,13 +190,21 @@ export function make_runner(started, worker_source) {
         progress?.hide();
         resolve(result);
       };
+      const done = (result) => {
+        const made = built ?? result.built;
+        if (!made) return finish(put_together(result, job));
+        const whole = put_together(result, built_job(job, made));
+        if (whole.failed === undefined) whole.built = built_files(job, made);
+        return finish(whole);
+      };
       lanes.set(lane, { worker, stop: () => finish({ stopped: true }) });
       const ids = read_ids(job);
+      const keep = job.type === 'pack' ? keep_plan(job.files.map((f) => f.blob.size)) : [];
       worker.onmessage = ({ data }) => {
         if (data.type === message.ready) return;  // a spare's answer, come late
         if (data.type === message.progress) progress?.show(data);
         else if (data.type === message.need) feed.give(data.at, data.length);
-        else if (data.type === message.done) finish(put_together(data.result, job));
+        else if (data.type === message.done) done(data.result);
         else finish({ failed: data.reason });
       };
       worker.onerror = (event) => {
@@ -188,25 +215,28 @@ export function make_runner(started, worker_source) {
         finish({ failed: worker.broken });
         return;
       }
-      const feed = fed ? feeder(worker, job, joined_files(job.files), progress, () => finished) : null;
       if (!fed && job.type === 'pack') {
         // A pack's files first, for the worker to read through as they come:
         // the first handed over costs the page a call to the browser for
         // each (its size), and the worker reads them meanwhile.
-        hand_blobs(worker, job, ids, true);
+        hand_blobs(worker, job, ids, true, keep);
         worker.postMessage({ job: handed_over(job, page_module.facts.host, fed, ids) });
       } else if (!fed) {
         worker.postMessage({ job: handed_over(job, page_module.facts.host, fed, ids) });
         hand_blobs(worker, job, ids, false);
       } else if (job.type === 'pack') {
         // The page reads a pack's files through for the worker, which reads
-        // only the configuration.
-        read_through_for(job, progress).then((errors) => {
+        // only the configuration, from what was kept.
+        read_through_for(job, keep, progress).then(({ errors, built: made }) => {
           if (finished) return;
+          built = [...made];
+          const kept = built_job(job, built);
+          feed = feeder(worker, kept, joined_files(kept.files), progress, () => finished);
           worker.postMessage({ job: { ...handed_over(job, page_module.facts.host, fed, []), read_errors: [...errors] } });
           feed.give_ahead([]);
         });
       } else {
+        feed = feeder(worker, job, joined_files(job.files), progress, () => finished);
         worker.postMessage({ job: handed_over(job, page_module.facts.host, fed, []) });
         // What the run will read is given before it is asked, where it is not large.
         const size = ids.reduce((sum, id) => sum + job.files[id].blob.size, 0);

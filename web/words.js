@@ -110,6 +110,13 @@ const english = {
     `Save the file picked as ${label} (${name}, ${bytes_text(size)}) as "${saved_as}".`,
   not_given_by_browser: (name) => `If "${name}" is in the folder, it may be a symbolic link or have a name ` +
     'that is not UTF-8: a browser gives a page neither.',
+  checking: 'Checking the files against the build…',
+  changed_since_build: (name) => `${name} has changed since the build. The downloads hold it as the build read ` +
+    'it: build again to take the change.',
+  changed_not_kept: (name) => `${name} has changed since the build. This image is too large for the page to ` +
+    'keep a copy of it, so it cannot be saved: build again to take the change.',
+  not_saved: (saved_as, name) => `${saved_as} was not saved: ${name} has changed since the build. Build again ` +
+    'to take the change.',
   run_failed: (reason) => `The page could not finish this run: ${reason}. Nothing was kept; you can run it again.`,
   module_did_not_start: (error) => `its WebAssembly module did not start (${error})`,
   worker_did_not_start: (error) => `its worker did not start (${error})`,

@@ -96,6 +96,13 @@ export const japanese = {
     `${label}に選んだファイル（${name}、${bytes_text(size)}）は「${saved_as}」という名前で保存してください。`,
   not_given_by_browser: (name) => `「${name}」がフォルダーにあるなら、シンボリックリンクか、名前が UTF-8 でない` +
     'ファイルかもしれません。ブラウザーはどちらもページに渡しません。',
+  checking: 'ファイルが作成時のままか確かめています…',
+  changed_since_build: (name) => `${name} は作成の後で変更されています。ダウンロードされるのは作成時に読んだ` +
+    '内容です。変更を反映するには、もう一度作成してください。',
+  changed_not_kept: (name) => `${name} は作成の後で変更されています。このイメージは大きすぎてページに写しを` +
+    '残せないため、保存できません。変更を反映するには、もう一度作成してください。',
+  not_saved: (saved_as, name) => `${saved_as} は保存しませんでした: ${name} が作成の後で変更されています。` +
+    'もう一度作成してください。',
   run_failed: (reason) => `ページはこの処理を最後まで実行できませんでした: ${reason}。何も残していないので、` +
     'もう一度実行できます。',
   module_did_not_start: (error) => `WebAssembly モジュールが起動しませんでした（${error}）`,

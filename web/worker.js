@@ -4,12 +4,14 @@
 // the job's files and keeps the image; what the module is asked and tells is
 // module.js.
 //
-// The image is made of the files themselves: the module joins each whole
-// file to it, and only what the module writes (the directory) is bytes of
-// the worker's own, so that the image costs no memory the size of its files
-// and its bytes are read when it is saved. Before a pack runs, each of its
-// files is read through once (read_through.js), to learn which the browser
-// will read.
+// Before a pack runs, each of its files is read through once
+// (read_through.js): what the browser will not read is "Cannot read", and
+// what it reads is kept, as a Blob of the bytes read. The module then reads
+// and joins the kept Blobs, not the files, so that the image is made of the
+// bytes the build read and checked; only what the module writes (the
+// directory) is bytes of the worker's own. A file too large to keep is
+// joined as a slice of the file, and the sums taken as it was read go back
+// with the result, for the page to check it against when it is saved.
 //
 // Where a worker can read the page's Blobs and Files, the page hands them
 // over, and it reads them itself: a pack's as they come, anything else's a
@@ -233,12 +235,15 @@ const begun = () => (current ||= { job: null, blobs: [], arrived: 0, reading: nu
 
 // One run of the job with what the worker has; a trap (the module ran out of
 // memory for its own tables, or the browser refused it memory) ends it.
-function run(sources) {
+// `built`: what a pack's read through made of its files (read_through.js),
+// handed back with the result.
+function run(sources, built = null) {
   const { job, starts } = current;
   try {
     const io = job_io(job, starts, sources);
     const result = run_module(prepared, job, io);
     result.unread = io.unread;
+    if (built) result.built = [...built];
     postMessage({ type: message.done, result });
   } catch (error) {
     if (error instanceof missing) postMessage({ type: message.need, at: error.at, length: error.length });
@@ -247,7 +252,8 @@ function run(sources) {
 }
 
 // Once the job and all its Blobs have come (`job.handed` of them, by id): a
-// pack runs once they are read through, anything else at once.
+// pack runs once they are read through, on what was kept of them, anything
+// else at once.
 async function run_when_handed() {
   const { job, blobs, arrived, reading } = current;
   if (!job || arrived !== job.handed) return;
@@ -256,7 +262,9 @@ async function run_when_handed() {
     return;
   }
   reading.expect(job.handed);
-  run({ blobs, read_errors: await reading.settled });
+  const { errors, built } = await reading.settled;
+  for (const [id, made] of built) blobs[id] = made.blob;
+  run({ blobs, read_errors: errors }, built);
 }
 
 // A pack's files are read through as they come, which may be before the job.
@@ -286,7 +294,7 @@ onmessage = async ({ data }) => {
     if (data.read_through) state.reading ||= read_through_job();
     data.blobs.forEach((blob, k) => {
       state.blobs[data.from + k] = blob;
-      state.reading?.add(data.from + k, blob);
+      state.reading?.add(data.from + k, blob, data.keep[k]);
     });
     state.arrived += data.blobs.length;
     run_when_handed();
