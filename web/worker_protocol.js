@@ -11,8 +11,10 @@
 // A run: the page posts { job }: each file's key and size (`files`), the
 // module's numbers for the host (`host`) and how many of the files' Blobs it
 // hands over (`handed`). Where a worker can read, the page posts those Blobs
-// as { blobs, from, read_through }: consecutive files from the id `from`; a
-// pack's come first and are read through as they come (`read_through`).
+// as { blobs, from, read_through, keep }: consecutive files from the id
+// `from`; a pack's come first and are read through as they come
+// (`read_through`), each kept as it is read or only summed (`keep`, a
+// boolean for each).
 // Where it cannot, the job says `fed` (a pack's with the files the page
 // could not read through, `read_errors`: [id, error's name] pairs) and the
 // page posts the bytes themselves, as { chunk: { at, bytes } } (an
@@ -23,7 +25,10 @@
 // it was not given stops and asks for them ({ type: need }). It answers with
 // progress messages, then one done or failed. A done result's image is a
 // Blob, or where the worker holds no Blobs, { parts }: its own Blobs and the
-// ids of the files joined to it, which the page puts together.
+// ids of the files joined to it, which the page puts together. A pack's
+// result where the worker read its files through carries `built`: [id, {
+// blob, sums }] pairs, what the read through made of each file
+// (read_through.js).
 //
 // A .zip's sums: the page posts { sum: Blobs } to a worker of their own,
 // which answers { type: sums, crcs } or failed.
