@@ -6,8 +6,7 @@
 import { el, say } from './dom.js';
 import { config_name } from './config.js';
 import { mark_taken } from './files_zip.js';
-import { read_notes } from './read_notes.js';
-import { failed_text, message_text } from './refusal.js';
+import { run_end, with_notes } from './refusal.js';
 import { words } from './words.js';
 
 // `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
@@ -87,13 +86,13 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       hide() {},
     };
     const result = await runner.run('edit', job, progress);
-    if (request !== asked || result.stopped) return;
+    if (request !== asked) return;
+    const end = run_end(result, facts, { about: 'edit_refused' });
+    if (!end) return;
     status.textContent = '';
     input.value = '';
-    const refusal = failed_text(result) ||
-      (result.kind !== facts.failure.none ? { about: 'edit_refused', quote: message_text(result.message) } : '');
-    if (refusal) {
-      say(alert, typeof refusal === 'object' ? { ...refusal, notes: read_notes(result) } : refusal);
+    if (end.refusal) {
+      say(alert, with_notes(end.refusal));
       alert.hidden = false;
       return;
     }

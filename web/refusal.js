@@ -3,6 +3,7 @@
 // a refusal apart from its message (module.js's `refusal`): its subject, its
 // line and its words without the line's number.
 import { control, same_control, title_number } from './form.js';
+import { read_notes } from './read_notes.js';
 import { words } from './words.js';
 
 // A message as the page shows it: without the line feed that ends it.
@@ -58,3 +59,28 @@ export function hand_refusal(result, config, form, facts) {
   const text = refusal.line > 0 && label ? words.labelled(label, refusal.reason) : message_text(result.message);
   return { control: which, text };
 }
+
+// How every run ends, for each action alike: null when a later run in its
+// lane stopped it; { refusal } when it could not finish or the module
+// refused it; { done } otherwise. A refusal is { text, control, notes }:
+// `text` as dom.js's `say` takes it, the control of the form it is about
+// (or null), and the notes that go with it. `how` says what the action
+// shows of a refusal: `about` (the word that leads its message), `quote()`
+// (the message as the English page shows it; the run's own by default),
+// `control()` and `notes()`, and `refused(run)`, whether a finished run is
+// a refusal (the module's failure kind by default).
+export function run_end(run, facts, how) {
+  if (run.stopped) return null;
+  if (run.failed !== undefined) return { refusal: { text: () => failed_text(run), control: null, notes: [] } };
+  const refused = how.refused ? how.refused(run) : run.kind !== facts.failure.none;
+  if (!refused) return { done: run };
+  return { refusal: {
+    text: { about: how.about, quote: how.quote ? how.quote() : message_text(run.message) },
+    control: how.control ? how.control() : null,
+    notes: how.notes ? how.notes() : read_notes(run),
+  } };
+}
+
+// A refusal's text with its notes after the message, for a place that
+// shows no list of notes of its own (the listing, the edit's dialog).
+export const with_notes = ({ text, notes }) => (typeof text === 'object' ? { ...text, notes } : text);
