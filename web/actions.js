@@ -7,13 +7,13 @@ import { files_zip } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes, head_size } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
-import { hand_refusal, run_end, subject_control, with_notes } from './refusal.js';
+import { hand_refusal, message_text, refusal_words, run_end, subject_control, with_notes } from './refusal.js';
 import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
   from './results.js';
 import { make_save_check } from './saving.js';
 import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
-import { in_english, language, words } from './words.js';
+import { words } from './words.js';
 
 // The first `count` bytes of a Blob; none for no Blob or one that cannot be read.
 async function first_bytes(blob, count) {
@@ -30,6 +30,7 @@ async function first_bytes(blob, count) {
 export function make_actions(ctx) {
   const { store, runner, config, results_view, listing_view } = ctx;
   const { facts } = ctx.module;
+  const names = { config: config_name, image: image_name };
   const result = (operation, ...args) => store.update('result', operation, ...args);
 
   // The outcome of a run that could not finish, or of a refusal, shown:
@@ -111,14 +112,14 @@ export function make_actions(ctx) {
       refused(made.problem.text, made.problem.control);
       return;
     }
-    // A refusal quotes the message as the English page gives it, with the
-    // English names of the form's controls.
-    const made_in_english = language() === 'en' ? made : in_english(() => config.form_config(store.state.form));
     result(set_status, () => words.building);
     const run = await runner.run('build', { type: 'pack', files: made.files }, ctx.build_progress);
+    // In the form's terms alone: the command line's message speaks of a
+    // configuration the user never wrote.
     const end = run_end(run, facts, {
-      about: 'build_refused',
-      quote: () => in_english(() => hand_refusal(run, made_in_english, store.state.form, facts).text),
+      lead: refusal_words(run, facts, { where: 'form', form: store.state.form, files: new Map(made.files.map(
+        (f) => [f.key, f.blob])), ...names }),
+      quote: null,
       control: () => hand_refusal(run, made, store.state.form, facts).control,
     });
     if (!end) return;
@@ -168,7 +169,7 @@ export function make_actions(ctx) {
     if (!check_passed) runner.stop('build');
     const run = check_passed ? await packing : checked;
     const end = run_end(run, facts, {
-      about: 'pack_refused',
+      lead: refusal_words(run, facts, { where: 'folder', form: store.state.form, files: found, ...names }),
       control: () => subject_control(run.refusal, store.state.form, facts),
       notes: () => folder_notes(run, found, files),
     });
@@ -185,9 +186,10 @@ export function make_actions(ctx) {
     store.update('listing', begin_listing);
     const job = { type: 'list', name: file.name, files: [{ key: file.name, blob: file }] };
     const run = await runner.run('list', job, ctx.list_progress);
-    const end = run_end(run, facts, { about: 'list_refused', quote: () => run.listing, refused: () => !run.listed });
+    const end = run_end(run, facts, { lead: refusal_words(run, facts, { where: 'image', ...names }),
+                                      quote: () => message_text(run.listing), refused: () => !run.listed });
     if (!end) return;
-    store.update('listing', set_listing, end.refusal ? { text: with_notes(end.refusal) }
+    store.update('listing', set_listing, end.refusal ? { refusal: with_notes(end.refusal) }
       : { text: run.listing, titles: run.titles, layout: run.layout, image: file });
     listing_view.bring_to_view();
   }

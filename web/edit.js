@@ -4,9 +4,9 @@
 // hands the files over and turns the spans it reports into slices, which it
 // marks as taken from the image for the .zip (files_zip.js).
 import { el, say } from './dom.js';
-import { config_name } from './config.js';
+import { config_name, image_name } from './config.js';
 import { mark_taken } from './files_zip.js';
-import { run_end, with_notes } from './refusal.js';
+import { refusal_words, run_end, with_notes } from './refusal.js';
 import { words } from './words.js';
 
 // `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
@@ -87,7 +87,8 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
     };
     const result = await runner.run('edit', job, progress);
     if (request !== asked) return;
-    const end = run_end(result, facts, { about: 'edit_refused' });
+    const end = run_end(result, facts,
+      { lead: refusal_words(result, facts, { where: 'edit', config: config_name, image: image_name }) });
     if (!end) return;
     status.textContent = '';
     input.value = '';

@@ -32,6 +32,7 @@ std::size_t stored_name_length(const char* name) {
 
 // What quentaro-list prints on standard error, and its status.
 int report_unlisted(const failure& f) {
+  report_outcome(f);  // its kind, for the page's own words
   const std::string message = format_message(f);
   host_listing(false, message.data(), message.size());
   return -1;

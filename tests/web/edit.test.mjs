@@ -10,6 +10,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read, run_to_end,
+  quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();
@@ -149,14 +150,16 @@ describe('an image edited in the form', () => {
     });
   }
 
-  // Each refusal as quentaro-unpack words it, for the same files by the same names.
+  // Each refusal in the page's words (`says`), with quentaro-unpack's message
+  // for the same files by the same names quoted.
   const refusals = [
     { name: 'a core that is not the beginning of the image', which: 'Emulator core', option: '--core',
-      given: 'boot.rom' },
+      given: 'boot.rom', says: /^The image does not begin with this emulator core \(boot\.rom\): give the core/ },
     // Title 3's sixth key slot holds SPACE: the directory is well formed,
     // but no configuration can set that slot.
     { name: 'a title whose sixth key slot is set', which: 'IPL ROM', option: '--ipl-rom', given: 'boot.rom',
-      patch: { at: 1300 + 2 * 32 + 30, bytes: [0x10, 0xf6] } },
+      patch: { at: 1300 + 2 * 32 + 30, bytes: [0x10, 0xf6] },
+      says: /^Title 3 of the image gives a key to a button the console does not have/ },
   ];
   for (const r of refusals) {
     test(`${r.name} is refused as quentaro-unpack refuses it`, async (t) => {
@@ -173,7 +176,8 @@ describe('an image edited in the form', () => {
       await refusal.waitFor();
       const native = unpack_in(dir, r.option, r.given, 'QUENTARO.GBA', join(root, 'refused'));
       assert.equal(native.status, 255);
-      assert.equal(await refusal.textContent(), shown(native.stderr));
+      assert.equal(await quoted_message(dialog(page)), shown(native.stderr));
+      assert.match(await refusal.textContent(), r.says);
       await dialog(page).getByRole('button', { name: 'Cancel' }).click();
       await dialog(page).waitFor({ state: 'hidden' });
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Edit in the form');

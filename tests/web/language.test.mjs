@@ -106,21 +106,23 @@ describe('a refusal in Japanese', () => {
     return { page, text: await alert.textContent(), english: await alert.locator('[lang=en]').allTextContents() };
   }
 
-  test("says what was refused and quotes the English page's message, with its control's name", async (t) => {
-    const english = await refused_build(t, 'en-US',
-      { core: 'Emulator core', add: 'Add title', name: 'Name', build: 'Build image' });
-    assert.equal(english.text, 'Title 1, Tape images: No tape image file was specified');
-    const japanese = await refused_build(t, 'ja-JP',
-      { core: 'エミュレーターコア', add: 'タイトルを追加', name: '名前', build: 'イメージを作成' });
-    assert.deepEqual(japanese.english, [english.text]);
-    assert.equal(japanese.text, `イメージを作成できませんでした。メッセージ（英語）:\n${english.text}`);
+  test('of a hand build says in Japanese, in the form\'s terms, what is wrong, with no English sentence',
+    async (t) => {
+      const english = await refused_build(t, 'en-US',
+        { core: 'Emulator core', add: 'Add title', name: 'Name', build: 'Build image' });
+      assert.equal(english.text, 'Title 1 has no tape: pick its tapes.');
+      assert.deepEqual(english.english, []);
+      const japanese = await refused_build(t, 'ja-JP',
+        { core: 'エミュレーターコア', add: 'タイトルを追加', name: '名前', build: 'イメージを作成' });
+      assert.equal(japanese.text, 'タイトル 1 にテープがありません。テープを選んでください。');
+      assert.deepEqual(japanese.english, []);
 
-    // Switched, the alert says it in the other language, still beside its control.
-    await japanese.page.getByRole('button', { name: 'English', exact: true }).click();
-    assert.equal(await japanese.page.getByRole('alert').textContent(), english.text);
-    const tapes = japanese.page.getByLabel('Tape images', { exact: true });
-    assert.equal(await tapes.getAttribute('aria-invalid'), 'true');
-  });
+      // Switched, the alert says it in the other language, still beside its control.
+      await japanese.page.getByRole('button', { name: 'English', exact: true }).click();
+      assert.equal(await japanese.page.getByRole('alert').textContent(), english.text);
+      const tapes = japanese.page.getByLabel('Tape images', { exact: true });
+      assert.equal(await tapes.getAttribute('aria-invalid'), 'true');
+    });
 
   test("of a folder quotes quentaro-pack's message", async (t) => {
     const { page } = await session(t, { locale: 'ja-JP' });
@@ -133,7 +135,8 @@ describe('a refusal in Japanese', () => {
     await page.getByLabel('フォルダーを開く', { exact: true }).setInputFiles(dir);
     const alert = page.getByRole('alert');
     await alert.waitFor();
-    assert.equal(await alert.textContent(), `パックできませんでした。メッセージ（英語）:\n${shown(native.stderr)}`);
+    assert.equal(await alert.textContent(), 'タイトル 1、テープ 1（nowhere.tape）がフォルダーにありません。ファイルを' +
+      `加えるか、QUENTARO.CFG の名前を直してください。\nコマンドラインのメッセージ（英語）: ${shown(native.stderr)}`);
     assert.deepEqual(await alert.locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
   });
 });
@@ -226,7 +229,8 @@ test('switched to Japanese after a folder, a refusal and a listing, the page sho
 
   await page.getByRole('button', { name: '日本語', exact: true }).click();
   assert.deepEqual(await page.evaluate(english_left), []);
-  assert.equal(await alert.textContent(), `イメージを作成できませんでした。メッセージ（英語）:\n${message}`);
+  assert.equal(message, 'Title 3 needs a name.');
+  assert.equal(await alert.textContent(), 'タイトル 3 に名前を付けてください。');
   await page.getByRole('table', { name: 'タイトル' }).waitFor();
   // The refused control is marked still, with the alert beside it.
   const third = page.getByRole('group', { name: 'タイトル 3', exact: true });
