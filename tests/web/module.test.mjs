@@ -86,6 +86,15 @@ test('every failure kind reaches the page by its name', () => {
   assert.equal(seen.words.keyword.tape, 'TAPEIMG');
 });
 
+test('every failure kind has its words in each of the page\'s catalogues, and only those', async () => {
+  const { catalogues } = await import(pathToFileURL(join(source_dir, 'web/words.js')).href);
+  const kinds = listed_kinds().sort();
+  for (const [lang, words] of Object.entries(catalogues)) {
+    assert.deepEqual(Object.keys(words.refusals).sort(), kinds, lang);
+    for (const kind of kinds) assert.equal(typeof words.refusals[kind], 'function', `${lang}: ${kind}`);
+  }
+});
+
 test('a refusal comes with its subject and its words without the line number', () => {
   const cases = [
     { config: 'CORE: core\nIPLROM: rom\nTITLE: T\nTAPEIMG: a\nTAPEIMG: gone\n', message: "5: Cannot find 'gone'\n",
