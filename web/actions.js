@@ -11,6 +11,7 @@ import { hand_refusal, message_text, refusal_words, run_end, subject_control, wi
 import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
   from './results.js';
 import { make_save_check } from './saving.js';
+import { nearly } from './nearly.js';
 import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
@@ -134,13 +135,19 @@ export function make_actions(ctx) {
   }
 
   // What the page knows of a folder's refusal beyond its message: the
-  // habits its configuration shows, a file the browser may have left out,
-  // and the reads it refused.
+  // habits its configuration shows; for a file it cannot find, a name in the
+  // folder nearly that one, or else, where the name is neither a folder nor
+  // a file of 0 bytes there, that the browser may have left it out; and the
+  // reads it refused.
   async function folder_notes(run, found, files) {
     const head = await first_bytes(found.get(config_name), head_size);
     const notes = habit_notes(run, { head, paths: files.map((f) => f.key), facts });
-    if (notes.length === 0 && run.kind === facts.failure.cannot_find) {
-      notes.push(() => words.not_given_by_browser(run.text));
+    const not_found = [facts.failure.cannot_find, facts.failure.core_not_found].includes(run.kind);
+    if (notes.length === 0 && not_found && !found.has(run.text)) {
+      const near = nearly(run.text, found.keys());
+      const folder = [...found.keys()].some((key) => key.startsWith(`${run.text}/`));
+      if (near !== null) notes.push(() => words.did_you_mean(run.text, near));
+      else if (!folder && run.kind === facts.failure.cannot_find) notes.push(() => words.not_given_by_browser(run.text));
     }
     notes.push(...read_notes(run));
     return notes;

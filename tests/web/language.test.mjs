@@ -5,7 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { browser_per_file, load, temp_dir, write_files, pack_in, shown } from './support.mjs';
+import { browser_per_file, load, temp_dir, write_files, pack_in, shown, run_to_end } from './support.mjs';
 import { catalogues } from '../../web/words.js';
 
 const session = browser_per_file();
@@ -236,4 +236,81 @@ test('switched to Japanese after a folder, a refusal and a listing, the page sho
   const third = page.getByRole('group', { name: 'タイトル 3', exact: true });
   assert.equal(await third.getByLabel('名前', { exact: true }).getAttribute('aria-invalid'), 'true');
   assert.equal(await third.getByRole('alert').count(), 1);
+});
+
+// What each refusal says, in each language: the page's words in the form's
+// terms, and for a folder the command line's message quoted after them.
+describe('a refusal in either language', () => {
+  const core = file('emu.bin', 'CORE');
+  const rom = file('boot.rom', 'ROM');
+  const hand_builds = [
+    { name: 'an empty form', en: 'Add a title, then pick its tapes.', ja: 'タイトルを追加して、そのテープを選んでください。' },
+    { name: 'no core', rom, tapes: [file('a.tape', 'A')], title: 'T', en: 'Pick the emulator core.',
+      ja: 'エミュレーターコアを選んでください。' },
+    { name: 'no IPL ROM', core, tapes: [file('a.tape', 'A')], title: 'T', en: 'Pick the IPL ROM.',
+      ja: 'IPL ROM を選んでください。' },
+    { name: 'a nameless title', core, rom, tapes: [file('a.tape', 'A')], title: '', en: 'Title 1 needs a name.',
+      ja: 'タイトル 1 に名前を付けてください。' },
+    { name: 'an empty tape', core, rom, tapes: [file('empty.tape', '')], title: 'T',
+      en: 'Title 1, tape 1 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
+      ja: 'タイトル 1、テープ 1（empty.tape）は空です。0 バイトのファイルはイメージに入れられません。' },
+  ];
+  const labels = {
+    en: { core: 'Emulator core', rom: 'IPL ROM', add: 'Add title', name: 'Name', tapes: 'Tape images',
+          build: 'Build image', folder: 'Open a folder' },
+    ja: { core: 'エミュレーターコア', rom: 'IPL ROM', add: 'タイトルを追加', name: '名前', tapes: 'テープイメージ',
+          build: 'イメージを作成', folder: 'フォルダーを開く' },
+  };
+  for (const lang of ['en', 'ja']) {
+    const l = labels[lang];
+    test(`of a hand build, in ${lang}`, async (t) => {
+      const { page } = await session(t, { locale: lang === 'ja' ? 'ja-JP' : 'en-US' });
+      for (const c of hand_builds) {
+        await load(page);
+        if (c.core) await page.getByLabel(l.core, { exact: true }).setInputFiles(c.core);
+        if (c.rom) await page.getByLabel(l.rom, { exact: true }).setInputFiles(c.rom);
+        if (c.tapes) {
+          await page.getByRole('button', { name: l.add, exact: true }).click();
+          await page.getByLabel(l.name, { exact: true }).fill(c.title);
+          await page.getByLabel(l.tapes, { exact: true }).setInputFiles(c.tapes);
+        }
+        await run_to_end(page, () => page.getByRole('button', { name: l.build, exact: true }).click());
+        assert.equal(await page.getByRole('alert').textContent(), c[lang], c.name);
+        assert.equal(await page.getByRole('alert').locator('[lang=en]').count(), 0, c.name);
+      }
+    });
+
+    test(`of a folder, with the notes that point at the fix, in ${lang}`, async (t) => {
+      const { page } = await session(t, { locale: lang === 'ja' ? 'ja-JP' : 'en-US' });
+      await load(page);
+      const base = 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\n';
+      const folders = [
+        { name: 'a misspelt tape', files: { 'maze.tape': 'M' }, cfg: `${base}TAPEIMG: maze2.tape\n`,
+          en: 'Title 1, tape 1 (maze2.tape) is not in the folder: add it, or correct its name in QUENTARO.CFG.',
+          ja: 'タイトル 1、テープ 1（maze2.tape）がフォルダーにありません。ファイルを加えるか、QUENTARO.CFG の名前を' +
+            '直してください。',
+          note: { en: 'There is no maze2.tape in the folder, but there is maze.tape: did you mean it?',
+                  ja: 'フォルダーに maze2.tape はありませんが、maze.tape があります。こちらのことですか？' } },
+        { name: 'a tape of 0 bytes', files: { 'empty.tape': '' }, cfg: `${base}TAPEIMG: empty.tape\n`,
+          en: 'Title 1, tape 1 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
+          ja: 'タイトル 1、テープ 1（empty.tape）は空です。0 バイトのファイルはイメージに入れられません。' },
+        { name: 'a folder named as a tape', files: { 'tapes/a.tape': 'A' }, cfg: `${base}TAPEIMG: tapes\n`,
+          en: 'Title 1, tape 1 (tapes) is a folder, not a file: name a file there.',
+          ja: 'タイトル 1、テープ 1（tapes）はフォルダーで、ファイルではありません。そこにはファイルを指定してください。' },
+      ];
+      for (const c of folders) {
+        const dir = temp_dir(t);
+        write_files(dir, { 'core.bin': 'CORE', 'ipl.rom': 'ROM', ...c.files, 'QUENTARO.CFG': c.cfg });
+        const native = pack_in(dir);
+        assert.equal(native.status, 255, c.name);
+        await run_to_end(page, () => page.getByLabel(l.folder, { exact: true }).setInputFiles(dir));
+        const said = lang === 'ja' ? 'コマンドラインのメッセージ（英語）:' : 'The command line says:';
+        assert.equal(await page.getByRole('alert').textContent(), `${c[lang]}\n${said} ${shown(native.stderr)}`,
+          c.name);
+        assert.deepEqual(await page.getByRole('alert').locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
+        const notes = await page.locator('#notes li').allTextContents();
+        assert.deepEqual(notes, c.note ? [c.note[lang]] : [], c.name);
+      }
+    });
+  }
 });
