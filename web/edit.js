@@ -107,7 +107,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
         continue;
       }
       const file = listed.slice(f.offset, f.offset + f.size);
-      mark_taken(file);
+      mark_taken(file, listed.name);
       entries.push({ path: f.name, file, from_image: true });
     }
     await open_entries(entries, { what: 'the_image_parts' });

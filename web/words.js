@@ -160,8 +160,8 @@ const english = {
   config_one_folder_down: (config_name, folders) => `${config_name} is not at the top of the folder opened ` +
     `but one folder down, in ${folders.map((folder) => `"${folder}"`).join(' and ')}: open ` +
     (folders.length === 1 ? `the folder ${folders[0]}` : 'one of those folders') + ' instead.',
-  zip_holds_all: (config_name) => `The .zip holds ${config_name} and every file it names, yours too: ` +
-    'unzipped, quentaro-pack makes this very image there.',
+  zip_holds_all: (config_name, folder) => `The .zip holds the folder ${folder}, with ${config_name} and every ` +
+    'file it names, yours too: unzipped, quentaro-pack run in that folder makes this very image.',
 
   // A read the browser refused, said beside the command line's message
   // (`error`: the name the browser gave its failure).

@@ -149,9 +149,9 @@ export const japanese = {
   config_one_folder_down: (config_name, folders) => `${config_name} は開いたフォルダーの一番上ではなく、` +
     `その中の ${folders.map((folder) => `「${folder}」`).join('・')} にあります。` +
     (folders.length === 1 ? `代わりにフォルダー ${folders[0]} を開いてください。` : '代わりにそのどれかを開いてください。'),
-  zip_holds_all: (config_name) => `.zip には ${config_name} と、そこに書かれたすべてのファイル（あなたが` +
-    '指定したものも含みます）が入っています。展開した場所で quentaro-pack を実行すると、このイメージと同じものが' +
-    'できます。',
+  zip_holds_all: (config_name, folder) => `.zip にはフォルダー ${folder} が入っていて、その中に ${config_name} と、` +
+    'そこに書かれたすべてのファイル（あなたが指定したものも含みます）があります。展開したそのフォルダーで ' +
+    'quentaro-pack を実行すると、このイメージと同じものができます。',
 
   // ブラウザーが読み込みを拒んだことを、コマンドラインのメッセージの横に説明します。
   read_refused: (name, error) => `このブラウザーは、ページが「${name}」を読み込むことを許しませんでした（${error}）。` +

@@ -61,12 +61,15 @@ async function build(page) {
   return download(page, 'Download QUENTARO.GBA');
 }
 
-// The .zip's files, extracted into `dir`.
+// The .zip's files, extracted into `dir`: the one folder they are in, named
+// after the image.
 function unzip_into(bytes, dir) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'files.zip'), bytes);
   const run = spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir });
   assert.equal(run.status, 0, run.error ? `${run.error} (apt-get install unzip)` : `unzip: ${run.stderr}`);
+  assert.deepEqual(readdirSync(dir).sort(), ['QUENTARO', 'files.zip']);
+  return join(dir, 'QUENTARO');
 }
 
 // The configuration with title 1 renamed and its A button changed: a later
@@ -105,9 +108,9 @@ describe('an image edited in the form', () => {
 
       // The .zip holds quentaro-unpack's files, the given one under its name
       // there, and packs the image as it is.
-      const unpacked = join(root, 'from-zip');
-      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), unpacked);
-      const zipped = readdirSync(unpacked).filter((name) => name !== 'files.zip').sort();
+      const unpacked = unzip_into(await download(page, 'Download the files taken from the image (.zip)'),
+        join(root, 'from-zip'));
+      const zipped = readdirSync(unpacked).sort();
       assert.deepEqual(zipped, readdirSync(folder).sort());
       for (const name of zipped) assert.deepEqual(read(join(unpacked, name)), read(join(folder, name)), name);
       assert.deepEqual(read(join(unpacked, c.unpacked)), read(join(dir, c.given)));
@@ -129,8 +132,8 @@ describe('an image edited in the form', () => {
 
       // Built from the form, the .zip's files, the given one among them under
       // the name the form's configuration gives it, pack the image as they are.
-      const files = join(root, 'built-zip');
-      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), files);
+      const files = unzip_into(await download(page, 'Download the files taken from the image (.zip)'),
+        join(root, 'built-zip'));
       const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
       const [, named] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
       assert.deepEqual(read(join(files, named)), read(join(dir, c.given)));
