@@ -92,7 +92,7 @@ async function directory_place(blob, name) {
     const first_disk = l.u32();
     const at = l.u64();
     const disks = l.u32();
-    if (first_disk !== 0 || disks !== 1) return refusal('zip_split', name);
+    if (first_disk !== 0 || disks > 1) return refusal('zip_split', name);
     if (!(at + end64_size <= tail_from + locator)) return refusal('zip_damaged', name);
     const record = await read(blob, at, at + end64_size, name);
     if (record.refused) return record;

@@ -13,13 +13,15 @@ import { make } from '../../web/zip.js';
 // under `top/` where a top folder is asked for, with its folder's entry.
 const python_script = `
 import os, sys, zipfile
-src, out, method, top, force, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == '1', sys.argv[6:]
+src, out, method, top, force = sys.argv[1:6]
+names = sys.argv[6:]
 kind = {'stored': zipfile.ZIP_STORED, 'deflated': zipfile.ZIP_DEFLATED, 'bzip2': zipfile.ZIP_BZIP2}[method]
 with zipfile.ZipFile(out, 'w', kind) as z:
     if top:
         z.writestr(top + '/', b'')
     for name in names or sorted(os.listdir(src)):
-        with open(os.path.join(src, name), 'rb') as f, z.open((top + '/' if top else '') + name, 'w', force_zip64=force) as w:
+        path = (top + '/' if top else '') + name
+        with open(os.path.join(src, name), 'rb') as f, z.open(path, 'w', force_zip64=force == '1') as w:
             w.write(f.read())
 `;
 

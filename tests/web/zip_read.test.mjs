@@ -92,7 +92,11 @@ describe('a .zip refused', () => {
       plant: (b) => { const { from, size } = entry_data(b, 'core.bin'); b[from + (size >> 1)] ^= 0x55; return b; },
       says: en.zip_entry_damaged(good_name, 'core.bin') },
     { name: 'a deflated file longer than the size recorded for it',
-      plant: (b) => { const at = central_of(b, 'core.bin') + 24; b.writeUInt32LE(b.readUInt32LE(at) - 1, at); return b; },
+      plant: (b) => {
+        const at = central_of(b, 'core.bin') + 24;
+        b.writeUInt32LE(b.readUInt32LE(at) - 1, at);
+        return b;
+      },
       says: en.zip_entry_damaged(good_name, 'core.bin') },
     { name: 'a sum that does not match', plant: (b) => { b[central_of(b, 'ipl.rom') + 16] ^= 1; return b; },
       says: en.zip_entry_damaged(good_name, 'ipl.rom') },
@@ -108,8 +112,8 @@ describe('a .zip refused', () => {
       says: en.zip_damaged(good_name) },
     { name: 'one part of several', plant: (b) => { b.writeUInt16LE(1, end(b) + 4); return b; },
       says: en.zip_split(good_name) },
-    { name: 'a file in a part of its own', plant: (b) => { b.writeUInt16LE(1, central_of(b, 'ipl.rom') + 34); return b; },
-      says: en.zip_split(good_name) },
+    { name: 'a file in a part of its own',
+      plant: (b) => { b.writeUInt16LE(1, central_of(b, 'ipl.rom') + 34); return b; }, says: en.zip_split(good_name) },
     { name: 'no configuration', make: (dir, out) => python_zip(dir, out, { files: ['core.bin', 'ipl.rom'] }),
       says: en.zip_not_cartridge(good_name, 'QUENTARO.CFG') },
     { name: 'a password', make: (dir, out) => info_zip(dir, out, { options: ['-P', 'secret'],
