@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { demo_folder, temp_dir } from './support.mjs';
+import { demo_folder, temp_dir, write_files } from './support.mjs';
 import { entry_data, folder_archives, info_zip, page_zip, python_zip } from './zip_archives.mjs';
 import { catalogues } from '../../web/words.js';
 import { make } from '../../web/zip.js';
@@ -43,6 +43,18 @@ describe('a .zip of a folder', () => {
     for (const { name, path } of await folder_archives(dir, join(root, 'zips'))) {
       assert.deepEqual(await opened(readFileSync(path), name), { files: expected }, name);
     }
+  });
+
+  // Python flags a UTF-8 name as such; Info-ZIP writes the name's bytes as they are.
+  test('gives names in UTF-8 and paths into folders as they are', async (t) => {
+    const root = temp_dir(t);
+    const dir = join(root, 'folder');
+    const files = { 'QUENTARO.CFG': 'TAPEIMG: テープ/あ.tape\n', 'テープ/あ.tape': 'A', 'tapes/b.tape': 'B' };
+    write_files(dir, files);
+    const expected = Object.fromEntries(Object.entries(files).map(([name, text]) => [name, Buffer.from(text)]));
+    const made = [python_zip(dir, join(root, 'python.zip'), { files: Object.keys(files) }),
+                  info_zip(dir, join(root, 'zip.zip'))];
+    for (const path of made) assert.deepEqual(await opened(readFileSync(path)), { files: expected }, path);
   });
 
   const cfg = 'CORE: core.bin\n';
