@@ -1,6 +1,10 @@
 // A name nearly the one asked for, among those there are: the same but for
 // its letters' case, or one or two letters off (added, dropped, changed or
-// two swapped), which a person types by mistake.
+// two swapped), which a person types by mistake; one only for a name of
+// fewer than `long_name` letters, in which two would make most names near.
+// A name that is not text (its bytes not UTF-8) is nearly none: its bytes,
+// not its letters, are what went wrong.
+const long_name = 8;
 const most_off = 2;
 
 // How many letters `a` and `b` are apart, counting a swap of two as one;
@@ -27,8 +31,9 @@ function letters_apart(a, b) {
 
 // The name of `names` nearest to `asked`, or null where none is near.
 export function nearly(asked, names) {
+  if (asked.includes('\uFFFD')) return null;
   let found = null;
-  let off = most_off + 1;
+  let off = asked.length < long_name ? most_off : most_off + 1;
   for (const name of names) {
     if (name === asked) continue;
     const apart = name.toLowerCase() === asked.toLowerCase() ? 0 : letters_apart(asked, name);

@@ -262,6 +262,29 @@ const english = {
   // What a refusal calls a control, as a sentence begins with it.
   the_core_named: (name) => `The emulator core (${name})`,
   the_ipl_rom_named: (name) => `The IPL ROM (${name})`,
+
+  // A .zip opened as a folder (zip_folder.js): the picker, and each refusal
+  // (`name`: the .zip's; `entry`: a file's path in it).
+  open_zip: 'Open a .zip',
+  choose_zip: 'Choose a .zip…',
+  zip_hint: 'A .zip of the folder opens as the folder does, with the folder itself in it or not: pick it here, ' +
+    'or drop it anywhere on this page.',
+  the_zip: 'the .zip',
+  zip_not_cartridge: (name, config_name) => `${name} is not a cartridge folder: it has no ${config_name} at its ` +
+    `top, nor in the one folder it holds. Zip the folder that holds ${config_name}, and open that .zip.`,
+  zip_damaged: (name) => `${name} cannot be read as a .zip: it is damaged, or was only partly downloaded. ` +
+    'Download it again, or zip the folder again.',
+  zip_entry_damaged: (name, entry) => `"${entry}" in ${name} is damaged: its bytes are not those the .zip ` +
+    'recorded. Download the .zip again, or zip the folder again.',
+  zip_encrypted: (name, entry) => `"${entry}" in ${name} is protected by a password, which the page cannot ` +
+    'open. Zip the folder again without a password.',
+  zip_method: (name, entry) => `"${entry}" in ${name} is compressed in a way the page cannot read: it reads ` +
+    "files stored as they are or compressed in the .zip's usual way. Zip the folder again so, or unzip it and " +
+    'open the folder.',
+  zip_split: (name) => `${name} is one part of a .zip split into several, which the page cannot open. Zip the ` +
+    'folder again as one .zip.',
+  zip_no_inflate: (name) => `This browser cannot unpack the compressed files in ${name}. Open the page in a ` +
+    'current Firefox, Chrome, Edge or Safari, or unzip the .zip and open the folder.',
 };
 
 // The catalogues by language tag; `words` is the one in use.

@@ -240,4 +240,28 @@ export const japanese = {
   did_you_mean: (asked, found) => `フォルダーに ${asked} はありませんが、${found} があります。こちらのことですか？`,
   the_core_named: (name) => `エミュレーターコア（${name}）`,
   the_ipl_rom_named: (name) => `IPL ROM（${name}）`,
+
+  // フォルダーとして開く .zip（zip_folder.js）: 選ぶ所と、開けない理由のそれぞれ
+  // （`name` は .zip の名前、`entry` はその中のファイルのパス）。
+  open_zip: '.zip を開く',
+  choose_zip: '.zip を選択…',
+  zip_hint: 'フォルダーの .zip は、フォルダーそのものが入っていてもいなくても、フォルダーと同じように開けます。' +
+    'ここで選ぶか、このページのどこかにドロップしてください。',
+  the_zip: '.zip ファイル',
+  zip_not_cartridge: (name, config_name) => `${name} はカートリッジのフォルダーではありません。一番上にも、` +
+    `中にある 1 つのフォルダーにも ${config_name} がありません。${config_name} があるフォルダーを .zip にして、` +
+    'その .zip を開いてください。',
+  zip_damaged: (name) => `${name} は .zip として読めません。壊れているか、ダウンロードが途中で終わっています。` +
+    'もう一度ダウンロードするか、フォルダーを .zip にし直してください。',
+  zip_entry_damaged: (name, entry) => `${name} の中の「${entry}」は壊れています。中身が .zip に記録されたものと` +
+    '一致しません。.zip をもう一度ダウンロードするか、フォルダーを .zip にし直してください。',
+  zip_encrypted: (name, entry) => `${name} の中の「${entry}」はパスワードで保護されているため、このページでは` +
+    '開けません。パスワードを付けずにフォルダーを .zip にし直してください。',
+  zip_method: (name, entry) => `${name} の中の「${entry}」は、このページが読めない方式で圧縮されています。` +
+    '読めるのは、圧縮していないファイルと、.zip で普通に使われる方式で圧縮したファイルです。その方式で' +
+    'フォルダーを .zip にし直すか、展開してフォルダーを開いてください。',
+  zip_split: (name) => `${name} は複数に分割された .zip の一部なので、このページでは開けません。フォルダーを` +
+    ' 1 つの .zip にし直してください。',
+  zip_no_inflate: (name) => `このブラウザーは ${name} の中の圧縮されたファイルを展開できません。最新の Firefox、` +
+    'Chrome、Edge、Safari でページを開くか、.zip を展開してフォルダーを開いてください。',
 };

@@ -202,6 +202,11 @@ test('the Japanese page has no English word left in any state a person reaches',
   await page.getByRole('alert').waitFor();
   await check('a hand build refused');
 
+  await page.getByLabel('.zip を開く', { exact: true }).setInputFiles(
+    { name: 'cartridge.zip', mimeType: 'application/zip', buffer: Buffer.from('PK\x05\x06') });
+  await page.getByRole('alert').filter({ hasText: /^cartridge.zip は .zip として読めません/ }).waitFor();
+  await check('a .zip refused');
+
   await page.getByLabel('イメージを開く', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
   await page.getByRole('table', { name: 'タイトル' }).waitFor();
   await check('an image listed');
