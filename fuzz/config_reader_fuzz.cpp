@@ -13,7 +13,7 @@
 #include "config/config_syntax.h"
 #include "config/key_names.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "pack/pack.h"
 #include "fuzz_disk.h"
 #include "fuzz_targets.h"
 #include "image/image_writer.h"

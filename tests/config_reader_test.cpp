@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/std_disk.h"
+#include "platform/std_disk.h"
 #include "config/run_context.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"

@@ -2,7 +2,7 @@
 // of its own: the line on what it did and the wait for Enter, driven with
 // either answer of the platform's check, and shown under Wine, where a
 // program started from a terminal is alone on its console.
-#include "common/console.h"
+#include "tool/console.h"
 
 #include <gtest/gtest.h>
 

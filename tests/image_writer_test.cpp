@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "pack/pack.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"

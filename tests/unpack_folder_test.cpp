@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/std_disk.h"
+#include "platform/std_disk.h"
 #include "common/temporary_paths.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"

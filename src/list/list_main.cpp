@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
+#include "tool/console.h"
 #include "common/failure.h"
 #include "common/image_name.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
-#include "format/position_argument.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/version.h"
+#include "tool/position_argument.h"
 #include "list/list_image.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "config/key_names.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "pack/pack.h"
 #include "format/directory_entry.h"
 #include "format/directory_finder.h"
 #include "list/list_image.h"

@@ -1,7 +1,7 @@
 // The temporary file's life on every system: its name beside the target, and
 // each step taken with interrupts held as the contract in temporary_paths.h
 // asks.
-#include "common/temp_file.h"
+#include "platform/temp_file.h"
 
 #include <chrono>
 #include <cstdint>

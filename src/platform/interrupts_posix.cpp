@@ -8,7 +8,7 @@
 
 #include "common/interrupts.h"
 #include "common/temporary_paths.h"
-#include "common/temporary_table.h"
+#include "platform/temporary_table.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <system_error>
 
-#include "common/console.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
+#include "tool/console.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/version.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "pack/pack.h"
 #include "format/directory_entry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "common/native_file.h"
+#include "platform/native_file.h"
 #include "common/temporary_paths.h"
 
 class temp_folder {

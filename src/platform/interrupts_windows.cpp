@@ -11,9 +11,9 @@
 #include <string>
 
 #include "common/interrupts.h"
-#include "common/native_file.h"
+#include "platform/native_file.h"
 #include "common/temporary_paths.h"
-#include "common/temporary_table.h"
+#include "platform/temporary_table.h"
 
 namespace {
 
