@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/key_names.h"
+#include "config/config_syntax.h"
+#include "format/key_names.h"
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "common/interrupts.h"
-#include "platform/temp_folder.h"
 #include "common/temporary_paths.h"
+#include "platform/temp_folder.h"
 #include "support/workspace.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/std_disk.h"
 #include "common/temporary_paths.h"
+#include "platform/std_disk.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"

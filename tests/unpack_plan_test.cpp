@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config/key_names.h"
 #include "config/run_context.h"
+#include "format/key_names.h"
 #include "pack/pack.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/native_file.h"
 #include "common/temporary_paths.h"
+#include "platform/native_file.h"
 
 class temp_folder {
  public:

@@ -1,6 +1,6 @@
 #include "tool/console.h"
 
-#include "common/image_name.h"
+#include "common/default_names.h"
 #include "platform/native_file.h"
 
 namespace {
