@@ -1,4 +1,4 @@
-// What stopped a run, as a value. Errors travel back to the driver as one of
+// What stopped a run, as a value. Errors travel back to the entry point as one of
 // these; format_message turns it into the single line the user sees.
 #pragma once
 

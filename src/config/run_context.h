@@ -1,4 +1,4 @@
-// The run-wide context: everything one run knows, created by the driver,
+// The run-wide context: everything one run knows, made by the packer's run,
 // filled by the configuration reader and only read by the image writer.
 #pragma once
 
