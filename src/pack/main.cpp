@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr char help[] =
-    "Usage: quentaro-pack [CONFIG]\n"
+constexpr char help[] = QUENTARO_PACK_USAGE
+    "\n"
     "Packs a cartridge image from a configuration: the emulator core, the IPL ROM\n"
     "and the tapes of up to 16 titles, each file named by a line of it.\n"
     "\n"
