@@ -61,7 +61,7 @@ export function make_actions(ctx) {
     const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
     const generation = store.state.result.generation;
     files_zip(config, run.sources, built, () => store.state.result.generation !== generation)
-      .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.note); });
+      .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.name, zip.note); });
     const saving = make_save_check(built, run.sources.map((source) => source.key), config_name);
     result(set_built, { status, image: run.image, config, config_text, renames,
                         layout: run.layout, titles: run.titles, saving: { check: saving, status } });

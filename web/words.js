@@ -40,6 +40,7 @@ const english = {
   download_files: 'Download the files taken from the image (.zip)',
   renames_label: 'Names to save files under',
   show_config: ({ config }) => `Show ${config}`,
+  config_text: ({ config }) => config,
   list_an_image: 'List an image',
   open_image: 'Open an image',
   drop_image_hint: 'Or drop the image anywhere on this page.',

@@ -34,6 +34,7 @@ export const japanese = {
   download_config: ({ config }) => `${config} をダウンロード`,
   download_files: 'イメージから取り出したファイルをダウンロード（.zip）',
   renames_label: 'ファイルを保存するときの名前',
+  config_text: ({ config }) => config,
   show_config: ({ config }) => `${config} を表示`,
   list_an_image: 'イメージの内容を表示する',
   open_image: 'イメージを開く',

@@ -16,7 +16,7 @@ class temporary_table {
   // Text no longer than this is a path the system could take; a name in a
   // folder has at most longest_name characters.
   static constexpr std::size_t longest_path = LongestPath;
-  static constexpr std::size_t longest_name = 255;
+  static constexpr std::size_t longest_name = longest_file_name;
 
   int note(const Char* path, std::size_t length, bool folder) {
     if (length == 0 || length > longest_path) return -1;

@@ -1,7 +1,7 @@
-#include "common/console.h"
+#include "tool/console.h"
 
-#include "common/image_name.h"
-#include "common/native_file.h"
+#include "common/default_names.h"
+#include "platform/native_file.h"
 
 namespace {
 

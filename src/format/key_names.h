@@ -15,9 +15,5 @@ inline constexpr int key_name_count = 64;
 // Row by row, and within a row from mask 0x80 down.
 extern const key_name key_names[key_name_count];
 
-// The first key whose whole name equals `name`, letter case aside; null when
-// there is none.
-const key_name* find_key(const char* name);
-
 // The key at this row and mask; null when no named key is there.
 const key_name* key_at(std::int32_t row, std::int32_t mask);

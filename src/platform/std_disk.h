@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/disk.h"
-#include "common/temp_file.h"
+#include "platform/temp_file.h"
 
 class std_disk : public disk {
  public:

@@ -1,4 +1,4 @@
-#include "driver/pack.h"
+#include "pack/pack.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "common/name_reading.h"
+#include "platform/name_reading.h"
 
 #include <cstdint>
 

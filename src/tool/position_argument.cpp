@@ -1,4 +1,4 @@
-#include "format/position_argument.h"
+#include "tool/position_argument.h"
 
 bool parse_position(const std::string& text, std::uint64_t& position) {
   if (text.empty() || text.size() > 19) return false;

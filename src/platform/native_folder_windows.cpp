@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "common/native_file.h"
-#include "common/native_folder.h"
+#include "platform/native_file.h"
+#include "platform/native_folder.h"
 
 namespace {
 

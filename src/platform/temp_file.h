@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/native_file.h"
+#include "platform/native_file.h"
 
 // Files that a commit through a symbolic link must not replace: the run's
 // inputs, by identity, so that a link, hard or symbolic, to one of them is

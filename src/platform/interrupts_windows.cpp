@@ -1,5 +1,5 @@
 // Interrupts on Windows: the console events that end a run, their holds, and
-// the list of temporary paths that the handler empties first. Ctrl-C,
+// the removal of the temporary paths that the handler makes first. Ctrl-C,
 // Ctrl-Break and a closed console window call the console control handler on
 // a thread of its own. It removes every noted path and ends the process with
 // the status of a console program stopped by Ctrl-C (STATUS_CONTROL_C_EXIT).
@@ -11,9 +11,8 @@
 #include <string>
 
 #include "common/interrupts.h"
-#include "common/native_file.h"
-#include "common/temporary_paths.h"
-#include "common/temporary_table.h"
+#include "platform/native_file.h"
+#include "platform/noted_paths.h"
 
 namespace {
 
@@ -21,27 +20,19 @@ namespace {
 // hold_interrupts and release_interrupts, and by the handler from the moment
 // it starts: a held interrupt waits for the release, and once the handler
 // has begun, the run can no longer change the list. A critical section may
-// be entered again by the thread that holds it, so holds nest. The longest
-// path Windows takes has 32767 characters.
+// be entered again by the thread that holds it, so holds nest.
 struct interrupt_state {
   INIT_ONCE once = INIT_ONCE_STATIC_INIT;
   CRITICAL_SECTION lock;
 };
 interrupt_state state;
-temporary_table<wchar_t, 32767> noted;
-
-void remove_noted() {
-  noted.remove_all([](std::intptr_t handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); },
-                   [](const wchar_t* path) { DeleteFileW(path); },
-                   [](const wchar_t* path) { RemoveDirectoryW(path); });
-}
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
   EnterCriticalSection(&state.lock);
-  remove_noted();
+  remove_noted_paths();
   // Ends at once, never returning the lock: the run's thread may be in the
   // middle of the C library, whose exit code would wait on its locks.
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
@@ -56,17 +47,6 @@ BOOL CALLBACK set_up(PINIT_ONCE, PVOID, PVOID*) {
 
 void ensure_set_up() { InitOnceExecuteOnce(&state.once, set_up, nullptr, nullptr); }
 
-// The list changes only while held, whatever the caller holds already.
-class held {
- public:
-  held() { hold_interrupts(); }
-  ~held() { release_interrupts(); }
-  held(const held&) = delete;
-  held& operator=(const held&) = delete;
-};
-
-std::wstring wide(const char* path) { return native_path(path).wstring(); }
-
 }  // namespace
 
 void hold_interrupts() {
@@ -79,35 +59,13 @@ void release_interrupts() {
   LeaveCriticalSection(&state.lock);
 }
 
-int note_temporary_file(const char* path) {
-  const std::wstring name = wide(path);
-  const held h;
-  return noted.note(name.c_str(), name.size(), false);
+temporary_table<wchar_t, longest_system_path> noted_paths;
+
+void remove_noted_paths() {
+  noted_paths.remove_all(
+      [](std::intptr_t handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); },
+      [](const wchar_t* path) { DeleteFileW(path); },
+      [](const wchar_t* path) { RemoveDirectoryW(path); });
 }
 
-int note_temporary_folder(const char* path) {
-  const std::wstring name = wide(path);
-  const held h;
-  return noted.note(name.c_str(), name.size(), true);
-}
-
-int note_file_in_folder(int folder, const char* name) {
-  const std::wstring wide_name = wide(name);
-  const held h;
-  return noted.note_file(folder, wide_name.c_str(), wide_name.size());
-}
-
-void note_open_file(int folder, int file, std::intptr_t handle) {
-  const held h;
-  noted.note_open(folder, file, handle);
-}
-
-void forget_temporary(int entry) {
-  const held h;
-  noted.forget(entry);
-}
-
-void remove_temporaries() {
-  const held h;
-  remove_noted();
-}
+std::wstring system_text(const char* path) { return native_path(path).wstring(); }

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/native_folder.h"
+#include "platform/native_folder.h"
 
 bool create_new_folder(const char* path) { return ::mkdir(path, 0777) == 0; }
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <system_error>
 
-#include "common/console.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
-#include "format/directory_entry.h"
+#include "image/image_layout.h"
+#include "pack/pack.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/console.h"
+#include "tool/version.h"
 
 namespace {
 
-constexpr char help[] =
-    "Usage: quentaro-pack [CONFIG]\n"
+constexpr char help[] = QUENTARO_PACK_USAGE
+    "\n"
     "Packs a cartridge image from a configuration: the emulator core, the IPL ROM\n"
     "and the tapes of up to 16 titles, each file named by a line of it.\n"
     "\n"
@@ -54,10 +54,7 @@ failure pack_and_say(const char* config_path, std::string& done) {
   const taken_object<run_context> context = take_object<run_context>();
   if (context == nullptr) return {failure_kind::no_memory_to_read, 0, config_path};
   if (failure f = pack(config_path, files, *context)) return f;
-  const int titles = context->catalogue.title_count();
-  done = packed_line(
-      config_path, titles,
-      context->core_size + context->ipl_rom_size + directory_offset(titles, context->tape_total));
+  done = packed_line(config_path, context->catalogue.title_count(), layout_of(*context).size);
   return {};
 }
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "common/native_file.h"
 #include "common/temporary_paths.h"
+#include "platform/native_file.h"
 
 class temp_folder {
  public:

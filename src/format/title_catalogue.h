@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int max_titles = 16;
-inline constexpr int max_tapes = 16;
+#include "common/disk.h"
+#include "common/title_limits.h"
+
 inline constexpr std::size_t name_length = 16;
-inline constexpr std::size_t path_capacity = 256;  // a stored path is at most 255 bytes
+// A stored path is a line's value, so it is shorter than one read of a line.
+inline constexpr std::size_t path_capacity = line_capacity;
 inline constexpr int key_slot_count = 6;
 
 // Slots 0 to 4 belong to the buttons A, B, L, R and START; slot 5 is never assigned.

@@ -1,7 +1,7 @@
 // The temporary file's life on every system: its name beside the target, and
 // each step taken with interrupts held as the contract in temporary_paths.h
 // asks.
-#include "common/temp_file.h"
+#include "platform/temp_file.h"
 
 #include <chrono>
 #include <cstdint>
@@ -36,9 +36,7 @@ std::string link_target(const char* path, bool& was_link) {
   return {text.begin(), text.end()};
 }
 
-// The most bytes a name in a folder may have on the systems we know. A
-// temporary name longer than that could not be made where the target can.
-constexpr std::size_t longest_name = 255;
+constexpr std::size_t longest_name = longest_file_name;
 constexpr std::size_t suffix_length = sizeof ".01234567.tmp" - 1;
 
 // `target` with its last name cut, at the start of a UTF-8 character, so

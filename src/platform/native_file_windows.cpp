@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/name_reading.h"
-#include "common/native_file.h"
+#include "platform/name_reading.h"
+#include "platform/native_file.h"
 
 namespace {
 

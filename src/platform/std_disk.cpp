@@ -1,4 +1,4 @@
-#include "common/std_disk.h"
+#include "platform/std_disk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/native_file.h"
-#include "common/temp_folder.h"
+#include "platform/native_file.h"
+#include "platform/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,4 @@
-#include "config/key_names.h"
-
-#include "config/line_text.h"
+#include "format/key_names.h"
 
 // One keyboard row to a paragraph, as the table is read.
 // clang-format off
@@ -34,13 +32,6 @@ const key_name key_names[key_name_count] = {
     {"F5", 9, 0x08},
 };
 // clang-format on
-
-const key_name* find_key(const char* name) {
-  for (const key_name& key : key_names) {
-    if (same_text_ignoring_case(name, key.name)) return &key;
-  }
-  return nullptr;
-}
 
 const key_name* key_at(std::int32_t row, std::int32_t mask) {
   for (const key_name& key : key_names) {

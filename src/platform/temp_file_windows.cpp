@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/temp_file.h"
+#include "platform/temp_file.h"
 
 bool rename_replacing(const char* from, const char* to) {
   const std::wstring source = native_path(from).wstring();

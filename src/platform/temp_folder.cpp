@@ -2,11 +2,11 @@
 // interrupts held as the contract in temporary_paths.h asks. Each call on an
 // open file is held too: on Windows the interrupt closes it before removing
 // it, and must never do so in the middle of a write.
-#include "common/temp_folder.h"
+#include "platform/temp_folder.h"
 
 #include "common/interrupts.h"
-#include "common/native_folder.h"
-#include "common/temp_file.h"
+#include "platform/native_folder.h"
+#include "platform/temp_file.h"
 
 temp_folder::~temp_folder() { rollback(); }
 

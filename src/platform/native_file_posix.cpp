@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "common/native_file.h"
+#include "platform/native_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/temp_file.h"
+#include "platform/temp_file.h"
 
 bool rename_replacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
 

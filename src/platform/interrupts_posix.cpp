@@ -1,5 +1,5 @@
 // Interrupts on POSIX systems: the signals that end a run, their holds, and
-// the list of temporary paths that the handler empties first.
+// the removal of the temporary paths that the handler makes first.
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,18 +7,14 @@
 #include <cstring>
 
 #include "common/interrupts.h"
-#include "common/temporary_paths.h"
-#include "common/temporary_table.h"
+#include "platform/noted_paths.h"
 
 namespace {
 
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// The process-wide state, all of it: a signal handler can reach nothing
-// else. The list is written only while the signals are held back, so the
-// handler never sees half of an entry. The longest path open() takes has
-// PATH_MAX - 1 bytes, 4095 on Linux.
-temporary_table<char, 4095> noted;
+// The process-wide state, all of it with the list: a signal handler can
+// reach nothing else.
 bool set_up = false;
 // The signals this run handles: those of handled_signals neither ignored
 // nor blocked when it began. One ignored then stays ignored: never blocked
@@ -27,14 +23,8 @@ sigset_t caught;
 int hold_depth = 0;
 sigset_t mask_before_hold;
 
-void remove_noted() {
-  // unlink and rmdir are async-signal-safe; an open file's name goes at once.
-  noted.remove_all([](std::intptr_t) {}, [](const char* path) { unlink(path); },
-                   [](const char* path) { rmdir(path); });
-}
-
 void on_interrupt(int signal_number) {
-  remove_noted();
+  remove_noted_paths();
   // SA_RESETHAND has put back the default action; the signal is blocked
   // while this runs, so it is delivered, and ends the process, on return.
   raise(signal_number);
@@ -63,15 +53,6 @@ void install_handlers() {
   }
 }
 
-// The list changes only while held, whatever the caller holds already.
-class held {
- public:
-  held() { hold_interrupts(); }
-  ~held() { release_interrupts(); }
-  held(const held&) = delete;
-  held& operator=(const held&) = delete;
-};
-
 }  // namespace
 
 void hold_interrupts() {
@@ -86,32 +67,10 @@ void release_interrupts() {
   sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
-int note_temporary_file(const char* path) {
-  const held h;
-  return noted.note(path, std::strlen(path), false);
-}
+temporary_table<char, longest_system_path> noted_paths;
 
-int note_temporary_folder(const char* path) {
-  const held h;
-  return noted.note(path, std::strlen(path), true);
-}
-
-int note_file_in_folder(int folder, const char* name) {
-  const held h;
-  return noted.note_file(folder, name, std::strlen(name));
-}
-
-void note_open_file(int folder, int file, std::intptr_t handle) {
-  const held h;
-  noted.note_open(folder, file, handle);
-}
-
-void forget_temporary(int entry) {
-  const held h;
-  noted.forget(entry);
-}
-
-void remove_temporaries() {
-  const held h;
-  remove_noted();
+void remove_noted_paths() {
+  // unlink and rmdir are async-signal-safe; an open file's name goes at once.
+  noted_paths.remove_all([](std::intptr_t) {}, [](const char* path) { unlink(path); },
+                         [](const char* path) { rmdir(path); });
 }
