@@ -240,4 +240,10 @@ export const japanese = {
   did_you_mean: (asked, found) => `フォルダーに ${asked} はありませんが、${found} があります。こちらのことですか？`,
   the_core_named: (name) => `エミュレーターコア（${name}）`,
   the_ipl_rom_named: (name) => `IPL ROM（${name}）`,
+
+  // The console's cartridge header (see words.js).
+  core_not_a_program: 'このファイルは本体のプログラムのようには始まっていません。エミュレーターコアで間違いありませんか？',
+  rom_is_a_program: 'このファイルは本体のプログラムのように始まっています。IPL ROM ではなくエミュレーターコアではありませんか？',
+  console_title: '本体用のタイトル:',
+  looks_like_a_core: 'このファイルは本体のプログラムのように始まっています。イメージではなく、エミュレーターコアのようです。',
 };
