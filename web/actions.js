@@ -195,18 +195,19 @@ export function make_actions(ctx) {
   // look like a core.
   async function list_image(file) {
     store.update('listing', begin_listing);
-    const header = console_header_of(ctx.module, file);
+    const reading = console_header_of(ctx.module, file);  // while the image is listed
     const job = { type: 'list', name: file.name, files: [{ key: file.name, blob: file }] };
     const run = await runner.run('list', job, ctx.list_progress);
-    const title = console_title(await header);
-    const core_like = run.kind === facts.failure.no_directory && (await header)?.passes;
+    const header = await reading;
+    const core_like = run.kind === facts.failure.no_directory && !!header?.passes;
     const end = run_end(run, facts, { lead: refusal_words(run, facts, { where: 'image', ...names }),
                                       quote: () => message_text(run.listing), refused: () => !run.listed,
                                       notes: () => [...(core_like ? [() => words.looks_like_a_core] : []),
                                         ...read_notes(run)] });
     if (!end) return;
     store.update('listing', set_listing, end.refusal ? { refusal: with_notes(end.refusal) }
-      : { text: run.listing, titles: run.titles, layout: run.layout, image: file, console_title: title });
+      : { text: run.listing, titles: run.titles, layout: run.layout, image: file,
+          console_title: console_title(header) });
     listing_view.bring_to_view();
   }
 
