@@ -49,7 +49,7 @@ function wire(module) {
   show_template();
   store.state.form = new_form(facts.limit.buttons);
   const config = make_config(module);
-  const form_view = make_form_view({ store, facts, config, announce });
+  const form_view = make_form_view({ store, facts, module, config, announce });
   results_view.attach({ form_view, facts });
   // The form's view first: a refusal's alert may stand beside one of its controls.
   views.unshift(form_view);
