@@ -84,7 +84,7 @@ const field = (scope, label) => scope.getByLabel(label, { exact: true });
 const zip_name = 'Download the files taken from the image (.zip)';
 
 // Ends with what the run ended in: true when built, false when refused.
-async function build_again(page) {
+async function run_build(page) {
   await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
   return !(await page.getByRole('alert').isVisible());
 }
@@ -93,7 +93,7 @@ async function build_again(page) {
 // longer reads a file changed since it was picked (Chromium), refuses it:
 // never the bytes of the last build.
 async function built_again(page, file) {
-  const built = await build_again(page);
+  const built = await run_build(page);
   assert.equal(await changed_notes(page).count(), 0, 'no note of the last build');
   if (!built) assert.equal(await page.getByRole('alert').textContent(), `Cannot read '${file}'`);
   return built;
@@ -115,7 +115,8 @@ function unzip_into(bytes, dir) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'files.zip'), bytes);
   const tested = spawnSync('unzip', ['-t', 'files.zip'], { cwd: dir });
-  assert.equal(tested.status, 0, tested.error ? `${tested.error} (apt-get install unzip)` : `unzip -t: ${tested.stdout}`);
+  assert.equal(tested.status, 0,
+    tested.error ? `${tested.error} (apt-get install unzip)` : `unzip -t: ${tested.stdout}`);
   assert.equal(spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir }).status, 0);
   rmSync(join(dir, 'files.zip'));
 }
@@ -135,7 +136,6 @@ describe('a hand build', () => {
   const config = 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\nTAPEIMG: b.tape\n';
   const cases = [
     { name: 'a tape truncated (210 to 50 bytes)', file: 'a.tape', change: changes.truncated(50) },
-    { name: 'a tape grown', file: 'b.tape', change: changes.grown },
     { name: 'the core grown', file: 'core.bin', change: changes.grown },
     { name: 'a 20 MiB tape cut to 10 MiB', file: 'b.tape', files: { 'b.tape': pattern(20 << 20, 11) },
       change: changes.truncated(10 << 20) },
@@ -144,23 +144,28 @@ describe('a hand build', () => {
     { name: 'a tape replaced by a folder', file: 'b.tape', change: changes.folder },
   ];
 
+  // The inputs in a folder of `t`'s, built by hand: the image quentaro-pack
+  // makes of them, as they are before any change.
+  async function hand_build(t, page, files = {}) {
+    await load(page);
+    const dir = temp_dir(t);
+    write_files(dir, { ...inputs, ...files, 'QUENTARO.CFG': config });  // the form does not read it
+    set_times(dir);
+    assert.equal(pack_in(dir).status, 0);
+    await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
+    await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
+    await page.getByRole('button', { name: 'Add title' }).click();
+    const title = page.getByRole('group', { name: 'Title 1', exact: true });
+    await field(title, 'Name').fill('T');
+    await field(title, 'Tape images').setInputFiles([join(dir, 'a.tape'), join(dir, 'b.tape')]);
+    assert.ok(await run_build(page), 'built');
+    return { dir, built: read(join(dir, 'QUENTARO.GBA')) };
+  }
+
   for (const c of cases) {
     test(`${c.name}: saved as built, and built again`, async (t) => {
       const { page } = await session(t);
-      await load(page);
-      const dir = temp_dir(t);
-      write_files(dir, { ...inputs, ...c.files, 'QUENTARO.CFG': config });  // the form does not read it
-      set_times(dir);
-      assert.equal(pack_in(dir).status, 0);
-      const built = read(join(dir, 'QUENTARO.GBA'));
-
-      await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
-      await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
-      await page.getByRole('button', { name: 'Add title' }).click();
-      const title = page.getByRole('group', { name: 'Title 1', exact: true });
-      await field(title, 'Name').fill('T');
-      await field(title, 'Tape images').setInputFiles([join(dir, 'a.tape'), join(dir, 'b.tape')]);
-      assert.ok(await build_again(page), 'built');
+      const { dir, built } = await hand_build(t, page, c.files);
 
       c.change.make(join(dir, c.file));
       same(await download(page, 'Download QUENTARO.GBA'), built, 'the image');
@@ -173,6 +178,18 @@ describe('a hand build', () => {
       }
     });
   }
+
+  test('the note of a changed file is in either language', async (t) => {
+    const { page } = await session(t);
+    const { dir } = await hand_build(t, page);
+    changes.deleted.make(join(dir, 'a.tape'));
+    await download(page, 'Download QUENTARO.CFG');
+    await says_changed(page, changes.deleted, 'a.tape');
+    await page.getByRole('button', { name: '日本語', exact: true }).click();
+    await page.getByText('a.tape は作成の後で変更されています。ダウンロードされるのは作成時に読んだ' +
+      '内容です。変更を反映するには、もう一度作成してください。', { exact: true }).waitFor();
+    assert.equal(await page.locator('#notes li').count(), 1);
+  });
 });
 
 describe('an opened folder', () => {
@@ -210,11 +227,12 @@ describe('an opened folder', () => {
       const open = () => run_to_end(page, () => page.getByLabel('Open a folder').setInputFiles(dir));
       await open();
       await page.getByText(/^Packed the folder/).waitFor();
+      await page.getByText('tapes/a.tape, 140 bytes', { exact: true }).waitFor();
 
       c.change.make(join(dir, c.file));
       same(await download(page, 'Download QUENTARO.GBA'), built, 'the image');
       assert.equal((await download(page, 'Download QUENTARO.CFG')).toString(), inputs['QUENTARO.CFG']);
-      await says_changed(page, c.change, c.file);  // as the form shows it: its path in the folder
+      await says_changed(page, c.change, c.file);  // by its path, as the form shows it
 
       // Opened again, the folder is packed as it is now.
       if (!c.change.readable) return;
@@ -264,6 +282,7 @@ describe('an edit', () => {
       await field(dialog, 'Emulator core').setInputFiles(join(dir, 'emu.bin'));
       await page.getByText(/^Packed the image's parts: QUENTARO.GBA/).waitFor();
       await page.getByRole('link', { name: zip_name, exact: true }).waitFor();
+      await page.getByText('core.bin, 1,000 bytes', { exact: true }).waitFor();  // the picked emu.bin
 
       c.change.make(join(dir, c.file));
       same(await download(page, 'Download QUENTARO.GBA'), built, 'the image');
@@ -321,7 +340,7 @@ describe('an image too large to keep', () => {
     const title = page.getByRole('group', { name: 'Title 1', exact: true });
     await field(title, 'Name').fill('Big');
     await field(title, 'Tape images').setInputFiles(tape);
-    assert.ok(await build_again(page), 'built');
+    assert.ok(await run_build(page), 'built');
     same(await download(page, 'Download QUENTARO.GBA'), built, 'unchanged');
 
     // New bytes in the middle, the size and the time as they were.
