@@ -2,7 +2,7 @@
 // of its own: the line on what it did and the wait for Enter, driven with
 // either answer of the platform's check, and shown under Wine, where a
 // program started from a terminal is alone on its console.
-#include "common/console.h"
+#include "tool/console.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +66,12 @@ TEST(PackHelp, FileOfThatNameIsTheConfiguration) {
   workspace ws;
   const standard_inputs in;
   in.write_to(ws);
-  ws.write("--help", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("--help", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   const run_result packed = pack_in(ws, {"--help"});
   EXPECT_EQ(packed.err, "");
   EXPECT_EQ(packed.out, "");
   ASSERT_EQ(packed.status, 0);
-  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.rom, {{"A", {in.t1}, {}}}));
+  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.ipl_rom, {{"A", {in.t1}, {}}}));
   ws.write("--version", "");
   expect_refused(ws, "0: No title was specified\n", [&] { return pack_in(ws, {"--version"}); });
 }
@@ -201,16 +201,16 @@ class ConsoleWindow : public testing::Test {
  protected:
   void SetUp() override {
     ws.write("core.bin", core);
-    ws.write("ipl.rom", rom);
+    ws.write("ipl.rom", ipl_rom);
     ws.write("a.tape", pattern(700, 3));
     ws.write("b.tape", pattern(14, 4));
     ws.write("QUENTARO.CFG",
-             core_and_rom + "TITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n");
+             core_and_ipl_rom + "TITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n");
   }
 
   workspace ws;
   const std::string core = pattern(300, 1);
-  const std::string rom = pattern(100, 2);
+  const std::string ipl_rom = pattern(100, 2);
   // core + rom + 3 entries of 32 bytes + 714 bytes of tape data
   const std::string packed = "Packed QUENTARO.GBA from 'QUENTARO.CFG': 2 titles, 1,210 bytes\n";
 };
@@ -254,8 +254,8 @@ struct shown_case {
 TEST_F(ConsoleWindow, NamesShowAsWritten) {
   ASSERT_EQ(pack_in(ws).status, 0);
   std::filesystem::rename(ws.path("QUENTARO.GBA"), ws.path("カートリッジ.gba"));
-  ws.write("ない.cfg", core_and_rom + "TITLE: A\nTAPEIMG: ない.tape\n");
-  ws.write("sjis.cfg", core_and_rom + "TITLE: A\nTAPEIMG: \x82\xC8\x82\xA2.tape\n");
+  ws.write("ない.cfg", core_and_ipl_rom + "TITLE: A\nTAPEIMG: ない.tape\n");
+  ws.write("sjis.cfg", core_and_ipl_rom + "TITLE: A\nTAPEIMG: \x82\xC8\x82\xA2.tape\n");
   std::vector<shown_case> cases = {
       {pack_program, {"ない.cfg"}, "4: Cannot find 'ない.tape'\n"},
       {list_program, {"無い.gba"}, "Image file '無い.gba' was not found\n"},

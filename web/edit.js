@@ -4,10 +4,9 @@
 // hands the files over and turns the spans it reports into slices, which it
 // marks as taken from the image for the .zip (files_zip.js).
 import { el, say } from './dom.js';
-import { config_name } from './config.js';
+import { config_name, image_name } from './config.js';
 import { mark_taken } from './files_zip.js';
-import { read_notes } from './read_notes.js';
-import { failed_text, message_text } from './refusal.js';
+import { refusal_words, run_end, with_notes } from './refusal.js';
 import { words } from './words.js';
 
 // `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
@@ -87,13 +86,14 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       hide() {},
     };
     const result = await runner.run('edit', job, progress);
-    if (request !== asked || result.stopped) return;
+    if (request !== asked) return;
+    const end = run_end(result, facts,
+      { lead: refusal_words(result, facts, { where: 'edit', config: config_name, image: image_name }) });
+    if (!end) return;
     status.textContent = '';
     input.value = '';
-    const refusal = failed_text(result) ||
-      (result.kind !== facts.failure.none ? { about: 'edit_refused', quote: message_text(result.message) } : '');
-    if (refusal) {
-      say(alert, typeof refusal === 'object' ? { ...refusal, notes: read_notes(result) } : refusal);
+    if (end.refusal) {
+      say(alert, with_notes(end.refusal));
       alert.hidden = false;
       return;
     }
@@ -107,7 +107,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
         continue;
       }
       const file = listed.slice(f.offset, f.offset + f.size);
-      mark_taken(file);
+      mark_taken(file, listed.name);
       entries.push({ path: f.name, file, from_image: true });
     }
     await open_entries(entries, { what: 'the_image_parts' });

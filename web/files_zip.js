@@ -7,27 +7,33 @@
 // with the sum the build read it with (saving.js checks it before it is
 // saved).
 import { crc32_of_slices, make } from './zip.js';
-import { config_name } from './config.js';
+import { config_name, image_name } from './config.js';
 import { slice_size } from './read_through.js';
 import { words } from './words.js';
 
-const taken = new WeakSet();  // the Blobs that are slices of an image
+const taken = new WeakMap();  // the Blobs that are slices of an image, each to that image's name
 
-export const mark_taken = (blob) => taken.add(blob);
+// `blob` was cut from the image named `image`.
+export const mark_taken = (blob, image) => taken.set(blob, image);
+
+// The one folder the .zip's files are in: the image's name without its extension.
+const folder_of = (image) => image.replace(/\.[^./]*$/, '') || image_name.replace(/\.[^.]*$/, '');
 
 // After a build: `sources` are the files its configuration named, by their
 // keys in `built` (runner.js's: { key, file, blob, sums }). When some of
 // them came from an image, { archive, note } of the configuration and all of
-// them, the note saying so; null when none came from an image or when
-// `stopped()` turns true on the way.
+// them, in one folder named after that image, the note saying so; null when
+// none came from an image or when `stopped()` turns true on the way.
 export async function files_zip(config, sources, built, stopped) {
   const by_key = new Map(built.map((entry) => [entry.key, entry]));
   const entries = new Map();  // key -> its entry, each once
   for (const { key } of sources) if (by_key.has(key)) entries.set(key, by_key.get(key));
-  if (![...entries.values()].some((entry) => taken.has(entry.file))) return null;
-  const files = [...entries].map(([name, { blob, sums }]) => ({ name, blob,
+  const from_image = [...entries.values()].find((entry) => taken.has(entry.file));
+  if (!from_image) return null;
+  const folder = folder_of(taken.get(from_image.file));
+  const files = [...entries].map(([name, { blob, sums }]) => ({ name: `${folder}/${name}`, blob,
     crc: sums ? crc32_of_slices(sums, blob.size, slice_size) : undefined }));
-  const archive = await make([{ name: config_name, blob: config }, ...files], { stopped });
+  const archive = await make([{ name: `${folder}/${config_name}`, blob: config }, ...files], { stopped });
   if (archive === null || stopped()) return null;
-  return { archive, note: words.zip_holds_all(config_name) };
+  return { archive, note: words.zip_holds_all(config_name, folder) };
 }

@@ -5,20 +5,21 @@ import { picture } from './picture.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
 
-// `text`: the listing as quentaro-list prints it, or its message (a text as
-// dom.js's `say` takes it); `titles`
+// `text`: the listing as quentaro-list prints it; `refusal`: why the image
+// was not listed, a text as dom.js's `say` takes it ('' for none); `titles`
 // and `layout` as the run reports them, for an image that was listed;
 // `image`: that image's File.
-export const empty_listing = () => ({ shown: false, text: '', titles: null, layout: null, image: null });
+export const empty_listing = () => ({ shown: false, text: '', refusal: '', titles: null, layout: null,
+                                      image: null });
 
 // A run begins: what the last one showed is let go, but for the listing's place.
 export function begin_listing(listing) {
-  Object.assign(listing, { text: '', titles: null, layout: null, image: null });
+  Object.assign(listing, { text: '', refusal: '', titles: null, layout: null, image: null });
   return { listing: true };
 }
 
-export function set_listing(listing, { text, titles = null, layout = null, image = null }) {
-  Object.assign(listing, { shown: true, text, titles, layout, image });
+export function set_listing(listing, { text = '', refusal = '', titles = null, layout = null, image = null }) {
+  Object.assign(listing, { shown: true, text, refusal, titles, layout, image });
   return { listing: true };
 }
 
@@ -47,6 +48,7 @@ export function make_listing_view(store, { facts, edit }) {
     section: by_id('list-section'),
     heading: by_id('listing-heading'),
     text: by_id('listing'),
+    alert: by_id('list-alert'),
     titles: by_id('list-titles'),
     picture: by_id('list-picture'),
   };
@@ -58,8 +60,10 @@ export function make_listing_view(store, { facts, edit }) {
   function render() {
     const now = listing();
     say(nodes.text, now.text);
+    say(nodes.alert, now.refusal);
     nodes.heading.hidden = !now.shown;
-    nodes.text.hidden = !now.shown;
+    nodes.text.hidden = !now.shown || now.refusal !== '';
+    nodes.alert.hidden = now.refusal === '';
     if (now.titles !== shown.titles) {
       shown.titles = now.titles;
       nodes.titles.replaceChildren(...(now.titles ? [titles_table(now.titles, facts.buttons)] : []));
@@ -80,7 +84,7 @@ export function make_listing_view(store, { facts, edit }) {
     },
     bring_to_view() {
       nodes.section.scrollIntoView({ block: 'start' });
-      nodes.text.focus({ preventScroll: true });
+      (listing().refusal === '' ? nodes.text : nodes.alert).focus({ preventScroll: true });
     },
   };
 }

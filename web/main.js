@@ -23,6 +23,7 @@ import { make_runner } from './runner.js';
 import { make_store } from './store.js';
 import { words } from './words.js';
 import { sum_with } from './zip.js';
+import { make_zip_opener } from './zip_folder.js';
 
 // The page's words first, in its language; a switch shows every view's again.
 const views = [];
@@ -70,6 +71,16 @@ function wire(module) {
     folder.value = '';
     actions.open_folder_entries(folder_entries(list));
   };
+  const open_zip = make_zip_opener({
+    open_entries: (entries) => actions.open_folder_entries(entries, { what: 'the_zip' }),
+    refuse: (text) => actions.refuse(text),
+  });
+  const zip = by_id('zip');
+  zip.onchange = () => {
+    const file = zip.files[0];
+    zip.value = '';
+    if (file) open_zip(file);
+  };
   const open_image = by_id('open-image');
   open_image.onchange = () => {
     const file = open_image.files[0];
@@ -84,6 +95,7 @@ function wire(module) {
     },
     open_entries: (entries) => actions.open_folder_entries(entries),
     list_image: (file) => actions.list_image(file),
+    open_zip,
     refuse: (text) => actions.refuse(text),
   });
   window.addEventListener('beforeunload', (event) => {

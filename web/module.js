@@ -14,11 +14,33 @@ function hex_bytes(hex) {
 // The module, from the hex digits the page carries it in.
 export const compile_module = (hex) => WebAssembly.compile(hex_bytes(hex));
 
-// Every host import the module names, each doing nothing, under `given`.
-function host_of(module, given) {
+// The host imports the module names, by the instance that gives them: the
+// page's own (page_module) or a job's run (run_module). Each instance answers
+// the other's with an error, which none of its calls reaches; an import that
+// neither gives stops the page at its start, where it would otherwise be
+// answered with nothing.
+const host_imports = {
+  page: ['constant', 'word', 'key', 'config_text'],
+  run: ['find', 'size', 'read', 'output_begin', 'output_write', 'output_join', 'output_commit', 'output_discard',
+    'outcome', 'listing', 'layout', 'title', 'button', 'source', 'refusal', 'unpacked_file', 'unpacked_config'],
+};
+
+// The host of an instance of `module` on `side` ('page' or 'run'), which
+// gives `given`.
+function host_of(module, side, given) {
+  const listed = host_imports[side];
+  if (Object.keys(given).length !== listed.length || !listed.every((name) => name in given)) {
+    throw new Error(`the ${side}'s host imports are not those listed`);
+  }
   const host = { ...given };
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-    if (from === 'host' && !(name in host)) host[name] = () => 0;
+    if (from !== 'host' || name in host) continue;
+    if (!host_imports.page.includes(name) && !host_imports.run.includes(name)) {
+      throw new Error(`the module asks for a host import the page does not give: ${name}`);
+    }
+    host[name] = () => {
+      throw new Error(`the host import ${name} was called outside its instance`);
+    };
   }
   return host;
 }
@@ -40,7 +62,7 @@ export function page_module(module) {
   let written = null;  // what config_text hands back
   const bytes_at = (ptr, length) => new Uint8Array(instance.exports.memory.buffer, ptr, length);
   const text = (ptr, length) => text_of(bytes_at(ptr, length));
-  instance = new WebAssembly.Instance(module, { host: host_of(module, {
+  const given = {
     constant(group, group_length, name, name_length, value) {
       (facts[text(group, group_length)] ||= {})[text(name, name_length)] = value;
     },
@@ -49,7 +71,8 @@ export function page_module(module) {
     },
     key: (name, length, row, mask) => facts.keys.push({ name: text(name, length), row, mask }),
     config_text(ptr, length) { written = bytes_at(ptr, length).slice(); },
-  }) });
+  };
+  instance = new WebAssembly.Instance(module, { host: host_of(module, 'page', given) });
   const exports = instance.exports;
   exports._initialize();
   exports.constants();
@@ -138,7 +161,7 @@ export function run_module(module, job, io) {
   const bytes_at = (ptr, length) => memory().slice(ptr, ptr + length);
   const text_at = (ptr, length) => decoder.decode(bytes_at(ptr, length));
 
-  instance = new WebAssembly.Instance(module, { host: host_of(module, {
+  const given = {
     find(ptr, length) {
       // A path that is not UTF-8 names no picked file: their names are text.
       let key;
@@ -198,7 +221,8 @@ export function run_module(module, job, io) {
       // Bytes, not text: a stored name need not be UTF-8.
       result.unpacked.config = bytes_at(ptr, length);
     },
-  }) });
+  };
+  instance = new WebAssembly.Instance(module, { host: host_of(module, 'run', given) });
   instance.exports._initialize();
   const exports = instance.exports;
   // The names of a job's files, back to back in the module's memory.

@@ -23,7 +23,7 @@
 // leave it in pieces of a size every browser can hold as a Blob.
 import { run_module } from './module.js';
 import { make_read_through, slice_size } from './read_through.js';
-import { message } from './worker_protocol.js';
+import { from_worker, to_worker } from './worker_protocol.js';
 import { sums_here } from './zip.js';
 
 // Small writes are gathered into pieces of this size; a write at least
@@ -117,7 +117,7 @@ function job_io(job, starts, { blobs, given, read_errors }) {
     const now = Date.now();
     if (file.size < slice_size || now - last_progress < progress_interval_ms) return;
     last_progress = now;
-    postMessage({ type: message.progress, name: file.key, done: Math.min(done, file.size), total: file.size });
+    postMessage({ type: from_worker.progress, name: file.key, done: Math.min(done, file.size), total: file.size });
   }
 
   function flush_piece() {
@@ -244,10 +244,10 @@ function run(sources, built = null) {
     const result = run_module(prepared, job, io);
     result.unread = io.unread;
     if (built) result.built = [...built];
-    postMessage({ type: message.done, result });
+    postMessage({ type: from_worker.done, result });
   } catch (error) {
-    if (error instanceof missing) postMessage({ type: message.need, at: error.at, length: error.length });
-    else postMessage({ type: message.failed, reason: String(error && error.message || error) });
+    if (error instanceof missing) postMessage({ type: from_worker.need, at: error.at, length: error.length });
+    else postMessage({ type: from_worker.failed, reason: String(error && error.message || error) });
   }
 }
 
@@ -271,39 +271,47 @@ async function run_when_handed() {
 function read_through_job() {
   return make_read_through((id, done) => {
     const file = current.job?.files[id];
-    if (file) postMessage({ type: message.progress, name: file.key, done, total: file.size });
+    if (file) postMessage({ type: from_worker.progress, name: file.key, done, total: file.size });
   });
 }
 
-onmessage = async ({ data }) => {
-  if (data.probe) {
-    postMessage({ type: message.probed, readable: await can_read(data.probe) });
-  } else if (data.sum) {
-    // The CRC-32s of a .zip's files, or of its share of them.
-    sums_here(data.sum).then((crcs) => postMessage({ type: message.sums, crcs }),
-      (error) => postMessage({ type: message.failed, reason: error_name(error) }));
-  } else if (data.module) {
-    prepared = data.module;
-    postMessage({ type: message.ready });
-  } else if (data.chunk) {
-    current.given.add(data.chunk);
-  } else if (data.fed) {
+// What the worker does with each message of the page's (worker_protocol.js).
+const heard = {
+  async [to_worker.probe]({ blob }) {
+    postMessage({ type: from_worker.probed, readable: await can_read(blob) });
+  },
+  // The CRC-32s of a .zip's files, or of its share of them.
+  [to_worker.sum]({ blobs }) {
+    sums_here(blobs).then((crcs) => postMessage({ type: from_worker.sums, crcs }),
+      (error) => postMessage({ type: from_worker.failed, reason: error_name(error) }));
+  },
+  [to_worker.module]({ module }) {
+    prepared = module;
+    postMessage({ type: from_worker.ready });
+  },
+  [to_worker.chunk](chunk) {
+    current.given.add(chunk);
+  },
+  [to_worker.fed]() {
     run({ given: current.given, read_errors: current.read_errors });
-  } else if (data.blobs) {
+  },
+  [to_worker.blobs]({ blobs, from, read_through, keep }) {
     const state = begun();
-    if (data.read_through) state.reading ||= read_through_job();
-    data.blobs.forEach((blob, k) => {
-      state.blobs[data.from + k] = blob;
-      state.reading?.add(data.from + k, blob, data.keep[k]);
+    if (read_through) state.reading ||= read_through_job();
+    blobs.forEach((blob, k) => {
+      state.blobs[from + k] = blob;
+      state.reading?.add(from + k, blob, keep[k]);
     });
-    state.arrived += data.blobs.length;
+    state.arrived += blobs.length;
     run_when_handed();
-  } else if (data.job) {
-    const { job } = data;
+  },
+  [to_worker.job]({ job }) {
     Object.assign(begun(), { job, starts: file_starts(job), given: job.fed ? given_bytes() : null,
                              read_errors: job.fed ? new Map(job.read_errors) : null });
     if (job.fed) return;  // the page's chunks come next
     if (job.type === 'pack') current.reading ||= read_through_job();
     run_when_handed();
-  }
+  },
 };
+
+onmessage = ({ data }) => heard[data.type](data);

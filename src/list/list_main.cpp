@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
+#include "common/default_names.h"
 #include "common/failure.h"
-#include "common/image_name.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
-#include "format/position_argument.h"
 #include "list/list_image.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/console.h"
+#include "tool/position_argument.h"
+#include "tool/version.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "common/console.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
-#include "format/position_argument.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/console.h"
+#include "tool/position_argument.h"
+#include "tool/version.h"
 #include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
 

@@ -1,8 +1,8 @@
 // The page passes axe-core, with the WCAG 2.2 A and AA rules, the best
 // practices and the experimental rules, in every state a person reaches:
-// opened, a folder packed, a key picker open, a hand build refused, an image
-// listed and the edit dialog open; in both languages, light and dark, at a
-// desktop's width and a phone's.
+// opened, a folder packed, a key picker open, a hand build refused, a .zip
+// refused, an image listed and the edit dialog open; in both languages,
+// light and dark, at a desktop's width and a phone's.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -88,6 +88,12 @@ for (const { lang, locale, scheme, viewport } of layouts) {
     await page.getByRole('button', { name: words.build_image, exact: true }).click();
     await page.getByRole('alert').waitFor();
     await check('a hand build refused');
+
+    const not_zip = 'not-a.zip';
+    await page.getByLabel(words.open_zip, { exact: true }).setInputFiles(
+      { name: not_zip, mimeType: 'application/zip', buffer: Buffer.from('not a .zip') });
+    await page.getByRole('alert').filter({ hasText: words.zip_damaged(not_zip) }).waitFor();
+    await check('a .zip refused');
 
     await page.getByLabel(words.open_image, { exact: true }).setInputFiles(image);
     await page.getByRole('table', { name: words.titles }).waitFor();

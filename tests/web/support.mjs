@@ -184,3 +184,7 @@ export async function run_to_end(page, action) {
       (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden);
   });
 }
+
+// The command line's message that a refusal quotes after the page's words
+// (in `scope`, the page or a dialog).
+export const quoted_message = (scope) => scope.getByRole('alert').locator('span[lang=en]').textContent();
