@@ -90,12 +90,15 @@ async function run_build(page) {
 }
 
 // After a change, a new build either takes it or, where the browser no
-// longer reads a file changed since it was picked (Chromium), refuses it:
-// never the bytes of the last build.
-async function built_again(page, file) {
+// longer reads a file changed since it was picked (Chromium), refuses the
+// file (`subject`, as the refusal names it): never the bytes of the last build.
+async function built_again(page, subject) {
   const built = await run_build(page);
   assert.equal(await changed_notes(page).count(), 0, 'no note of the last build');
-  if (!built) assert.equal(await page.getByRole('alert').textContent(), `Cannot read '${file}'`);
+  if (!built) {
+    assert.equal(await page.getByRole('alert').textContent(),
+      `${subject} could not be read: check that the file is still there and may be read, then try again.`);
+  }
   return built;
 }
 
@@ -110,8 +113,9 @@ async function downloads_seen(page) {
   return async () => readdirSync(page.downloads).filter((name) => !before.has(name)).length;
 }
 
-// The .zip's files, tested and extracted into `dir`.
-function unzip_into(bytes, dir) {
+// The image that the .zip's files pack, once unzip -t has passed it; they
+// are in one folder, named after the image.
+function packed_from_zip(bytes, dir) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'files.zip'), bytes);
   const tested = spawnSync('unzip', ['-t', 'files.zip'], { cwd: dir });
@@ -119,14 +123,10 @@ function unzip_into(bytes, dir) {
     tested.error ? `${tested.error} (apt-get install unzip)` : `unzip -t: ${tested.stdout}`);
   assert.equal(spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir }).status, 0);
   rmSync(join(dir, 'files.zip'));
-}
-
-// The image that the .zip's files pack.
-function packed_from_zip(bytes, dir) {
-  unzip_into(bytes, dir);
-  const packed = pack_in(dir);
+  assert.deepEqual(readdirSync(dir), ['QUENTARO']);
+  const packed = pack_in(join(dir, 'QUENTARO'));
   assert.equal(packed.status, 0, String(packed.stderr));
-  return read(join(dir, 'QUENTARO.GBA'));
+  return read(join(dir, 'QUENTARO', 'QUENTARO.GBA'));
 }
 
 describe('a hand build', () => {
@@ -134,6 +134,8 @@ describe('a hand build', () => {
     'core.bin': pattern(300, 7), 'ipl.rom': pattern(128, 13), 'a.tape': pattern(210, 3), 'b.tape': pattern(140, 5),
   };
   const config = 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\nTAPEIMG: b.tape\n';
+  const subjects = { 'core.bin': 'The emulator core (core.bin)', 'a.tape': 'Title 1, tape 1 (a.tape)',
+                     'b.tape': 'Title 1, tape 2 (b.tape)' };
   const cases = [
     { name: 'a tape truncated (210 to 50 bytes)', file: 'a.tape', change: changes.truncated(50) },
     { name: 'the core grown', file: 'core.bin', change: changes.grown },
@@ -172,7 +174,7 @@ describe('a hand build', () => {
       assert.equal((await download(page, 'Download QUENTARO.CFG')).toString(), config);
       await says_changed(page, c.change, c.file);
 
-      if (c.change.readable && await built_again(page, c.file)) {
+      if (c.change.readable && await built_again(page, subjects[c.file])) {
         assert.equal(pack_in(dir).status, 0);
         same(await download(page, 'Download QUENTARO.GBA'), read(join(dir, 'QUENTARO.GBA')), 'built again');
       }
@@ -292,7 +294,8 @@ describe('an edit', () => {
 
       // Built again, the core as it is now and the tapes taken from the
       // image: the .zip's sums are of the bytes this build read.
-      if (c.file !== 'emu.bin' || !c.change.readable || !await built_again(page, 'core.bin')) return;
+      if (c.file !== 'emu.bin' || !c.change.readable) return;
+      if (!await built_again(page, 'The emulator core (core.bin)')) return;
       await page.getByRole('link', { name: zip_name, exact: true }).waitFor();
       copyFileSync(join(dir, 'emu.bin'), join(unpacked, 'core.bin'));
       assert.equal(pack_in(unpacked).status, 0);
