@@ -3,6 +3,7 @@
 // through the runner and changes the state through the store; the views
 // show it.
 import { config_name, image_name } from './config.js';
+import { console_header_of, console_title } from './console_header.js';
 import { files_zip } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes, head_size } from './habits.js';
@@ -61,7 +62,7 @@ export function make_actions(ctx) {
     const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
     const generation = store.state.result.generation;
     files_zip(config, run.sources, built, () => store.state.result.generation !== generation)
-      .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.note); });
+      .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.name, zip.note); });
     const saving = make_save_check(built, run.sources.map((source) => source.key), config_name);
     result(set_built, { status, image: run.image, config, config_text, renames,
                         layout: run.layout, titles: run.titles, saving: { check: saving, status } });
@@ -189,15 +190,24 @@ export function make_actions(ctx) {
     await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size));
   }
 
+  // An image begins with its core: its console title is shown beside the
+  // listing, and a file with no directory whose header passes is said to
+  // look like a core.
   async function list_image(file) {
     store.update('listing', begin_listing);
+    const reading = console_header_of(ctx.module, file);  // while the image is listed
     const job = { type: 'list', name: file.name, files: [{ key: file.name, blob: file }] };
     const run = await runner.run('list', job, ctx.list_progress);
+    const header = await reading;
+    const core_like = run.kind === facts.failure.no_directory && !!header?.passes;
     const end = run_end(run, facts, { lead: refusal_words(run, facts, { where: 'image', ...names }),
-                                      quote: () => message_text(run.listing), refused: () => !run.listed });
+                                      quote: () => message_text(run.listing), refused: () => !run.listed,
+                                      notes: () => [...(core_like ? [() => words.looks_like_a_core] : []),
+                                        ...read_notes(run)] });
     if (!end) return;
     store.update('listing', set_listing, end.refusal ? { refusal: with_notes(end.refusal) }
-      : { text: run.listing, titles: run.titles, layout: run.layout, image: file });
+      : { text: run.listing, titles: run.titles, layout: run.layout, image: file,
+          console_title: console_title(header) });
     listing_view.bring_to_view();
   }
 

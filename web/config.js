@@ -7,8 +7,14 @@ import { control, no_key } from './form.js';
 import { encoder, text_of, stored_name } from './text.js';
 import { words } from './words.js';
 
-export const config_name = 'QUENTARO.CFG';
-export const image_name = 'QUENTARO.GBA';
+// The default names of the configuration and the image, as the module
+// gives them (facts.word.name): set once, as the page starts, by take_names,
+// and read by every module that names them from here.
+export let config_name = '';
+export let image_name = '';
+export function take_names(facts) {
+  ({ config: config_name, image: image_name } = facts.word.name);
+}
 
 // Whether two Blobs hold the same bytes, read a slice at a time; false for
 // one that cannot be read.

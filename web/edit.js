@@ -5,16 +5,18 @@
 // marks as taken from the image for the .zip (files_zip.js).
 import { el, say } from './dom.js';
 import { config_name, image_name } from './config.js';
+import { show_console_title } from './console_header.js';
 import { mark_taken } from './files_zip.js';
 import { refusal_words, run_end, with_notes } from './refusal.js';
 import { words } from './words.js';
 
 // `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
 // options)`: opens a folder's files in the form, as actions.js does.
-// Returns { open(image, opener, at) }: the dialog for `image`, whose
-// directory the listing found at `at` (the module takes it from there and
-// does not search the image again), the focus going back to `opener` when
-// it is closed without opening the image.
+// Returns { open(image, opener, at, console_title) }: the dialog for
+// `image`, whose directory the listing found at `at` (the module takes it
+// from there and does not search the image again) and whose core's console
+// title the listing read (null for none), the focus going back to `opener`
+// when it is closed without opening the image.
 export function make_edit_dialog({ runner, facts, open_entries }) {
   // The dialog's words, set each time it opens, in the page's language then.
   const texts = [];
@@ -32,6 +34,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   const rom = pick('edit-iplrom', 'ipl_rom');
   const alert = el('p', { id: 'edit-alert', role: 'alert', hidden: true });
   const status = el('p', { id: 'edit-status', role: 'status' });
+  const title_line = el('p', { id: 'edit-console-title', hidden: true });
   const cancel = worded(el('button', { type: 'button' }), 'cancel');
   // Its content stands in the page only while it is open: its labels are
   // the form's own.
@@ -39,7 +42,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
                                 'aria-describedby': 'edit-about' });
   const content = [
     worded(el('h2', { id: 'edit-heading' }), 'edit_in_form'),
-    worded(el('p', { id: 'edit-about' }), 'edit_about'),
+    worded(el('p', { id: 'edit-about' }), 'edit_about'), title_line,
     el('div', { className: 'files' }, core.part, rom.part), status, alert,
     el('p', { className: 'actions' }, cancel)];
   document.body.append(dialog);
@@ -121,12 +124,13 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   };
 
   return {
-    open(listed, from, at) {
+    open(listed, from, at, console_title) {
       image = listed;
       image_at = at;
       opener = from;
       reset();
       for (const text of texts) text();
+      show_console_title(title_line, console_title ?? null);
       to_form = false;
       dialog.replaceChildren(...content);
       dialog.showModal();

@@ -22,7 +22,8 @@ const folder_of = (image) => image.replace(/\.[^./]*$/, '') || image_name.replac
 // After a build: `sources` are the files its configuration named, by their
 // keys in `built` (runner.js's: { key, file, blob, sums }). When some of
 // them came from an image, { archive, note } of the configuration and all of
-// them, in one folder named after that image, the note saying so; null when
+// them, in one folder named after that image (and the .zip after it too,
+// `name`), the note saying so; null when
 // none came from an image or when `stopped()` turns true on the way.
 export async function files_zip(config, sources, built, stopped) {
   const by_key = new Map(built.map((entry) => [entry.key, entry]));
@@ -35,5 +36,5 @@ export async function files_zip(config, sources, built, stopped) {
     crc: sums ? crc32_of_slices(sums, blob.size, slice_size) : undefined }));
   const archive = await make([{ name: `${folder}/${config_name}`, blob: config }, ...files], { stopped });
   if (archive === null || stopped()) return null;
-  return { archive, note: words.zip_holds_all(config_name, folder) };
+  return { archive, name: `${folder}.zip`, note: words.zip_holds_all(config_name, folder) };
 }

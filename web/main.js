@@ -9,12 +9,12 @@
 // that change it.
 import { make_actions } from './actions.js';
 import { by_id } from './dom.js';
-import { make_config } from './config.js';
+import { make_config, take_names } from './config.js';
 import { watch_drops } from './drop.js';
 import { make_edit_dialog } from './edit.js';
 import { add_tapes, file_entry, new_form, title_number } from './form.js';
 import { make_form_view } from './form_view.js';
-import { start_language } from './language.js';
+import { show_template, start_language } from './language.js';
 import { empty_listing, make_listing_view } from './listing.js';
 import { compile_module, page_module } from './module.js';
 import { make_progress } from './progress.js';
@@ -45,9 +45,11 @@ const announce = (text) => { by_id('announce').textContent = text; };
 
 function wire(module) {
   const { facts } = module;
+  take_names(facts);
+  show_template();
   store.state.form = new_form(facts.limit.buttons);
   const config = make_config(module);
-  const form_view = make_form_view({ store, facts, config, announce });
+  const form_view = make_form_view({ store, facts, module, config, announce });
   results_view.attach({ form_view, facts });
   // The form's view first: a refusal's alert may stand beside one of its controls.
   views.unshift(form_view);

@@ -54,7 +54,10 @@ function host_of(module, side, given) {
 //   `line_fit(keyword, bytes, as_path)`: whether a line of that keyword (its
 //     name in `facts.keyword`) can carry a value, as `facts.fit` names it;
 //   `config_text(lines)`: the configuration text of lines [{ keyword, value }]
-//     (a keyword's number, the value's bytes), as the module's writer writes it.
+//     (a keyword's number, the value's bytes), as the module's writer writes it;
+//   `console_header(bytes)`: of a file's first `console_header_size` bytes,
+//     whether they are a console's cartridge header that passes its check
+//     (`passes`), and its `title` as text ('' where it fails).
 export function page_module(module) {
   const facts = { failure: {}, role: {}, subject: {}, keyword: {}, host: {}, fit: {}, limit: {}, word: {},
                   buttons: [], keys: [] };
@@ -124,7 +127,18 @@ export function page_module(module) {
     if (status !== 0) throw new Error('the configuration was described wrongly');
     return written;
   };
-  return { module, facts, line_value, line_fit, config_text };
+  const console_header_size = exports.console_header_size();
+  // The title goes to room as large as the bytes: a header holds its title.
+  const console_header = (bytes) => {
+    const ptr = put(bytes);
+    const into = exports.allocate(Math.max(bytes.length, 1));
+    const length = exports.console_header(ptr, bytes.length, into);
+    const title = length < 0 ? '' : text_of(bytes_at(into, length));
+    exports.release(into);
+    exports.release(ptr);
+    return { passes: length >= 0, title };
+  };
+  return { module, facts, line_value, line_fit, config_text, console_header_size, console_header };
 }
 
 // The jobs a worker runs, each through its entry point: `pack` and `check`

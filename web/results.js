@@ -2,6 +2,7 @@
 // operations below, and one render that brings the result's nodes to it,
 // touching only what changed. Bringing the outcome into view and focus is
 // the one thing done apart, once a run has ended.
+import { config_name, image_name } from './config.js';
 import { by_id, el, say, set_text } from './dom.js';
 import { same_control } from './form.js';
 import { picture } from './picture.js';
@@ -10,7 +11,7 @@ import { picture } from './picture.js';
 // the alert, the notes and the renames are texts as dom.js's `say` takes them.
 // `invalid`: the control a refusal is about (form.js's `control`); the
 // alert stands beside it. `downloads`: { image_url, config_url, config_text,
-// renames: [text] }. `zip`: { url, note }. `changed`: the notes that picked
+// renames: [text] }. `zip`: { url, name, note }. `changed`: the notes that picked
 // files have changed since the build. `saving`: saving.js's check of the
 // downloads. `generation` counts the results, so that what comes later (the
 // .zip) goes only to the result it was made for.
@@ -74,11 +75,11 @@ export function set_unsaved(result, generation, text) {
 }
 
 // The .zip offered beside the image of result `generation`, if that is still the result.
-export function set_zip(result, generation, archive, note) {
+export function set_zip(result, generation, archive, name, note) {
   if (generation !== result.generation) return null;
   const url = URL.createObjectURL(archive);
   result.urls.push(url);
-  result.zip = { url, note };
+  result.zip = { url, name, note };
   return { result: true };
 }
 
@@ -162,6 +163,7 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     if (now.zip !== shown.zip) {
       shown.zip = now.zip;
       set_link(nodes.zip, now.zip?.url);
+      nodes.zip.download = now.zip?.name ?? '';
       nodes.zip.hidden = !now.zip;
       say(nodes.zip_note, now.zip?.note ?? '');
       nodes.zip_note.hidden = !now.zip?.note;
@@ -186,6 +188,8 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     attach({ form_view: view, facts: known }) {
       ctx.form_view = view;
       ctx.facts = known;
+      nodes.image.download = image_name;
+      nodes.config.download = config_name;
     },
     // `on_save(which, event, link)`: each download's click ('image',
     // 'config', 'zip'), before the browser saves it.

@@ -40,6 +40,7 @@ const english = {
   download_files: 'Download the files taken from the image (.zip)',
   renames_label: 'Names to save files under',
   show_config: ({ config }) => `Show ${config}`,
+  config_text: ({ config }) => config,
   list_an_image: 'List an image',
   open_image: 'Open an image',
   drop_image_hint: 'Or drop the image anywhere on this page.',
@@ -285,6 +286,14 @@ const english = {
     'folder again as one .zip.',
   zip_no_inflate: (name) => `This browser cannot unpack the compressed files in ${name}. Open the page in a ` +
     'current Firefox, Chrome, Edge or Safari, or unzip the .zip and open the folder.',
+
+  // The console's cartridge header: a note beside the core's and the IPL
+  // ROM's pickers, the title of a listed image's core, and a file with no
+  // directory that starts as the console's programs do.
+  core_not_a_program: 'This file does not start like a console program: is it the emulator core?',
+  rom_is_a_program: 'This file starts like a console program: is it the emulator core rather than the IPL ROM?',
+  console_title: 'Console title:',
+  looks_like_a_core: 'This file starts like a console program: it looks like an emulator core, not an image.',
 };
 
 // The catalogues by language tag; `words` is the one in use.

@@ -34,6 +34,7 @@ export const japanese = {
   download_config: ({ config }) => `${config} をダウンロード`,
   download_files: 'イメージから取り出したファイルをダウンロード（.zip）',
   renames_label: 'ファイルを保存するときの名前',
+  config_text: ({ config }) => config,
   show_config: ({ config }) => `${config} を表示`,
   list_an_image: 'イメージの内容を表示する',
   open_image: 'イメージを開く',
@@ -264,4 +265,10 @@ export const japanese = {
     ' 1 つの .zip にし直してください。',
   zip_no_inflate: (name) => `このブラウザーは ${name} の中の圧縮されたファイルを展開できません。最新の Firefox、` +
     'Chrome、Edge、Safari でページを開くか、.zip を展開してフォルダーを開いてください。',
+
+  // The console's cartridge header (see words.js).
+  core_not_a_program: 'このファイルは本体のプログラムのようには始まっていません。エミュレーターコアで間違いありませんか？',
+  rom_is_a_program: 'このファイルは本体のプログラムのように始まっています。IPL ROM ではなくエミュレーターコアではありませんか？',
+  console_title: '本体用のタイトル:',
+  looks_like_a_core: 'このファイルは本体のプログラムのように始まっています。イメージではなく、エミュレーターコアのようです。',
 };

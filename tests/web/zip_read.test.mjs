@@ -10,6 +10,8 @@ import { join } from 'node:path';
 import { demo_folder, temp_dir, write_files } from './support.mjs';
 import { entry_data, folder_archives, info_zip, page_zip, python_zip } from './zip_archives.mjs';
 import { catalogues } from '../../web/words.js';
+import { take_names } from '../../web/config.js';
+import { compile_module, page_module } from '../../web/module.js';
 import { make } from '../../web/zip.js';
 import { looks_like_zip, zip_folder_entries } from '../../web/zip_folder.js';
 
@@ -24,6 +26,11 @@ async function opened(bytes, name = 'cartridge.zip') {
   for (const { path, file } of got.entries) files[path] = Buffer.from(await file.arrayBuffer());
   return { files };
 }
+
+// The default names from the built page's module, as the page takes them.
+const page = process.env.QUENTARO_PAGE;
+if (!page) throw new Error('QUENTARO_PAGE is not set: run these tests through ctest');
+take_names(page_module(await compile_module(readFileSync(page, 'latin1').match(/id="module-hex">([0-9a-f]+)</)[1])).facts);
 
 const folder_files = (dir) => Object.fromEntries(readdirSync(dir).map((name) => [name, readFileSync(join(dir, name))]));
 
