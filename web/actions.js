@@ -56,14 +56,14 @@ export function make_actions(ctx) {
   // when files of it came from an image; each is what the build read
   // (run.built), and `config_blob` the configuration's own where the page
   // made it.
-  async function offer(run, config_blob, files, status, renames = []) {
+  async function offer(run, config_blob, files, status, renames = [], shown = new Map()) {
     const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, sums: null }));
     const config = config_blob ?? built.find((entry) => entry.key === config_name).blob;
     const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
     const generation = store.state.result.generation;
     files_zip(config, run.sources, built, () => store.state.result.generation !== generation)
       .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.name, zip.note); });
-    const saving = make_save_check(built, run.sources.map((source) => source.key), config_name);
+    const saving = make_save_check(built, run.sources.map((source) => source.key), config_name, shown);
     result(set_built, { status, image: run.image, config, config_text, renames,
                         layout: run.layout, titles: run.titles, saving: { check: saving, status } });
     results_view.bring_to_view();
@@ -132,7 +132,9 @@ export function make_actions(ctx) {
     }
     const renames = made.renames.map((item) => () => words.save_as(item.label, item.entry.name,
       item.entry.file.size, item.name));
-    await offer(run, made.config, made.files, () => words.built(image_name, run.image.size), renames);
+    // The form shows a renamed file under its own name.
+    const shown = new Map(made.renames.map((item) => [item.name, item.entry.name]));
+    await offer(run, made.config, made.files, () => words.built(image_name, run.image.size), renames, shown);
   }
 
   // What the page knows of a folder's refusal beyond its message: the

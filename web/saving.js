@@ -9,10 +9,11 @@
 import { slice_size } from './read_through.js';
 import { crc32_of_slices, crc32s } from './zip.js';
 
-// `built`: the run's, [{ key, file, blob, sums }] (runner.js); `sources`:
-// the keys of the files the image is made of; `config_key`: the
-// configuration's. The downloads are 'image', 'config' and 'zip'.
-export function make_save_check(built, sources, config_key) {
+// `built`: the run's, [{ key, file, blob, sums }] (jobs.js); `sources`: the
+// keys of the files the image is made of; `config_key`: the configuration's;
+// `shown`: the names the form shows files under, by key, where they are not
+// their keys. The downloads are 'image', 'config' and 'zip'.
+export function make_save_check(built, sources, config_key, shown = new Map()) {
   const entries = built.map((entry) => ({ ...entry, size: entry.blob.size,
                                           modified: entry.file.lastModified }));
   const by_key = new Map(entries.map((entry) => [entry.key, entry]));
@@ -22,7 +23,7 @@ export function make_save_check(built, sources, config_key) {
     config: of_keys([config_key]),
     zip: of_keys([config_key, ...sources]),
   };
-  const name = (entry) => entry.file.name || entry.key;
+  const name = (entry) => shown.get(entry.key) ?? entry.key;
 
   async function has_changed(entry) {
     const { file, size, modified } = entry;
