@@ -1,7 +1,8 @@
 // The packer's help and version, and how each tool ends in a console window
-// of its own: the line on what it did and the wait for Enter, driven with
-// either answer of the platform's check, and shown under Wine, where a
-// program started from a terminal is alone on its console.
+// of its own: the line on what it did and the wait for Enter, and where the
+// packer packs a configuration dropped on it; driven with either answer of
+// the platform's check, and shown under Wine, where a program started from a
+// terminal is alone on its console.
 #include "tool/console.h"
 
 #include <gtest/gtest.h>
