@@ -282,6 +282,12 @@ TEST(ListHelp, PrintsUsageAndSucceeds) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
   }
+  // Windows' own switch there, and an image's name anywhere else.
+  const run_result run = list_in(ws, {"/?"});
+  const bool windows = testing_windows_tools();
+  EXPECT_EQ(run.out, windows ? list_in(ws, {"-h"}).out : "");
+  EXPECT_EQ(run.err, windows ? "" : "Image file '/?' was not found\n");
+  EXPECT_EQ(run.status, windows ? 0 : 255);
 }
 
 TEST(ListVersion, IsTheProjectVersionAsTheManualPagesCarryIt) {

@@ -528,6 +528,13 @@ TEST(UnpackHelp, PrintsUsageAndSucceeds) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
   }
+  // Windows' own switch there, and a path anywhere else.
+  const run_result run = unpack_in(ws, {"/?"});
+  const bool windows = testing_windows_tools();
+  EXPECT_EQ(run.out, windows ? unpack_in(ws, {"-h"}).out : "");
+  EXPECT_EQ(run.err, windows ? "" : needs_a_part);
+  EXPECT_EQ(run.status, windows ? 0 : 255);
+  EXPECT_EQ(ws.entries(), std::vector<std::string>{});
 }
 
 TEST(UnpackHelp, HelpOrVersionThatCannotBeWrittenIsSaid) {

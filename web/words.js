@@ -255,6 +255,7 @@ const english = {
     unpack_usage: () => 'The image was asked to be split wrongly.',
     unpack_without_given_part: () => 'Give the emulator core or the IPL ROM the image was made with.',
     cannot_write_help: () => 'The help could not be written.',
+    cannot_enter_folder: (c) => `The folder of ${c.name} could not be entered.`,
   },
   // A refusal's own message as the command line gives it, quoted after the
   // page's words, and a file nearly named as the one asked for.

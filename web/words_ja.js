@@ -236,6 +236,7 @@ export const japanese = {
     unpack_usage: () => 'イメージの分割の求め方が正しくありません。',
     unpack_without_given_part: () => 'イメージを作ったときのエミュレーターコアか IPL ROM を選んでください。',
     cannot_write_help: () => 'ヘルプを書き出せませんでした。',
+    cannot_enter_folder: (c) => `${c.name} のフォルダーに移れませんでした。`,
   },
   command_line_says: 'コマンドラインのメッセージ（英語）:',
   did_you_mean: (asked, found) => `フォルダーに ${asked} はありませんが、${found} があります。こちらのことですか？`,

@@ -78,7 +78,9 @@
   X(unpack_without_given_part, plain,                                                       \
     "Either --core or --ipl-rom is needed: the emulator core or the IPL ROM that the "      \
     "image was packed with\n" QUENTARO_UNPACK_USAGE)                                        \
-  X(cannot_write_help, plain, "Cannot write to standard output")
+  X(cannot_write_help, plain, "Cannot write to standard output")                            \
+  /* quentaro-pack in a window of its own, given a configuration elsewhere */               \
+  X(cannot_enter_folder, plain, "Cannot enter the folder of '%s'")
 
 // What a refusal is about, as the reader, the writer or the unpacker knows
 // it when it refuses: a part of the configuration, or none.

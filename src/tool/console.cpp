@@ -1,6 +1,5 @@
 #include "tool/console.h"
 
-#include "common/default_names.h"
 #include "platform/native_file.h"
 
 namespace {
@@ -33,9 +32,10 @@ int end_run_without_room() {
   return -1;
 }
 
-std::string packed_line(const std::string& config_path, int title_count, std::uint64_t image_size) {
-  return std::string("Packed ") + image_path + " from '" + config_path +
-         "': " + titles(title_count) + ", " + grouped(image_size) + " bytes\n";
+std::string packed_line(const std::string& image, const std::string& config_path, int title_count,
+                        std::uint64_t image_size) {
+  return "Packed " + image + " from '" + config_path + "': " + titles(title_count) + ", " +
+         grouped(image_size) + " bytes\n";
 }
 
 std::string unpacked_line(const std::string& image_name, const std::string& folder,

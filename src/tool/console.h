@@ -34,8 +34,10 @@ struct tool_streams {
   std::FILE* err = stderr;
 };
 
-// What the packer and the unpacker did, for a window of their own.
-std::string packed_line(const std::string& config_path, int title_count, std::uint64_t image_size);
+// What the packer and the unpacker did, for a window of their own: the
+// image's path where it went, and the configuration's as it was given.
+std::string packed_line(const std::string& image, const std::string& config_path, int title_count,
+                        std::uint64_t image_size);
 std::string unpacked_line(const std::string& image_name, const std::string& folder,
                           int title_count);
 
