@@ -2,12 +2,15 @@
 // image into /dev/null, and quentaro-unpack --core against cp -r of the
 // folder it makes, on a full cartridge and on an image of 1 GiB, with the
 // files in memory (warm) and with their cached pages dropped before each run
-// (cold). Median wall times, their ratio, and the quartiles of the ratio
-// within a round. It prints figures and never fails on time.
+// (cold). Each of ours runs beside its baseline in the same round, the order
+// turned from round to round; the figures are the median wall and CPU times
+// and the median, least and greatest of the per-round ratios, with how many
+// rounds met the aim. It prints figures and never fails on time.
 // Usage: quentaro-read-bench QUENTARO-PACK QUENTARO-LIST QUENTARO-UNPACK [ROUNDS]
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,9 +35,18 @@ const workload workloads[] = {
     {"16 x 8 tapes of 8 MiB", 16, 8, 8 * MiB},      // 1 GiB
 };
 
+struct sample {
+  double seconds;
+  double cpu_seconds;  // user + system, of the finished process
+};
+
+double seconds_of(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
 // Runs argv in dir with standard output to /dev/null; the wall time, from
 // before the fork to the end of the wait.
-double run(const fs::path& dir, const std::vector<std::string>& argv) {
+sample run(const fs::path& dir, const std::vector<std::string>& argv) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -48,13 +60,15 @@ double run(const fs::path& dir, const std::vector<std::string>& argv) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed with status %d\n", argv[0].c_str(), status);
     std::exit(1);
   }
-  return std::chrono::duration<double>(end - start).count();
+  return {std::chrono::duration<double>(end - start).count(),
+          seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime)};
 }
 
 // Drops the cached pages of each file, as a cold run needs them; returns how
@@ -94,13 +108,44 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   return files;
 }
 
-// One of the four runs of a round: what it runs, the files a cold run has
-// dropped, and the output it leaves, removed after it.
+// One run of a pair: what it runs, the files a cold run has dropped, and the
+// output it leaves, removed after it.
 struct contender {
+  const char* name;
   std::vector<std::string> argv;
   std::vector<fs::path> inputs;
   fs::path output;
 };
+
+// Ours and its baseline, timed in the same round; the aim is the ratio of
+// the two that ours should stay within.
+struct pairing {
+  contender ours;
+  contender baseline;
+  double aim;
+};
+
+struct timings {
+  std::vector<sample> ours, baseline;
+};
+
+// What the cold runs' drops left in memory, over all of them.
+struct drop_tally {
+  std::size_t held = 0;
+  std::size_t pages = 0;
+};
+
+sample timed(const fs::path& dir, const contender& c, bool cold, drop_tally& tally) {
+  sync();
+  if (cold) {
+    const auto [held, pages] = drop_cache(c.inputs);
+    tally.held += held;
+    tally.pages += pages;
+  }
+  const sample s = run(dir, c.argv);
+  if (!c.output.empty()) fs::remove_all(c.output);
+  return s;
+}
 
 // Packs the workload in dir and unpacks it once, for cp -r to copy; leaves
 // QUENTARO.GBA, core.bin and the folder `folder`, and removes the inputs.
@@ -128,15 +173,31 @@ void make_workload(const fs::path& dir, const workload& w, const std::string& pa
   run(dir, {unpack, "--core", "core.bin", "QUENTARO.GBA", "folder"});
 }
 
-void print_row(const std::string& name, const char* cache, const char* ours, const char* baseline,
-               const std::vector<double>& mine, const std::vector<double>& theirs) {
-  std::vector<double> round_ratios;
-  for (std::size_t i = 0; i < mine.size(); ++i) round_ratios.push_back(mine[i] / theirs[i]);
-  const double tm = median(mine);
-  const double tt = median(theirs);
-  std::printf("%-24s %-5s %-16s %9.2f  %-16s %9.2f %7.3f %7.3f-%-7.3f\n", name.c_str(), cache, ours,
-              tm * 1e3, baseline, tt * 1e3, tm / tt, quantile(round_ratios, 0.25),
-              quantile(round_ratios, 0.75));
+std::vector<double> wall_of(const std::vector<sample>& samples) {
+  std::vector<double> wall;
+  for (const sample& s : samples) wall.push_back(s.seconds);
+  return wall;
+}
+
+std::vector<double> cpu_of(const std::vector<sample>& samples) {
+  std::vector<double> cpu;
+  for (const sample& s : samples) cpu.push_back(s.cpu_seconds);
+  return cpu;
+}
+
+void print_row(const std::string& workload, const char* cache, const pairing& p, const timings& t) {
+  std::vector<double> ratios;
+  int within = 0;
+  for (std::size_t i = 0; i < t.ours.size(); ++i) {
+    ratios.push_back(t.ours[i].seconds / t.baseline[i].seconds);
+    within += ratios.back() <= p.aim ? 1 : 0;
+  }
+  std::printf(
+      "%-24s %-5s %-16s %8.1f %6.1f  %-16s %8.1f %6.1f  %6.3f %6.3f %6.3f  %4.2f %2d/%-2zu\n",
+      workload.c_str(), cache, p.ours.name, median(wall_of(t.ours)) * 1e3,
+      median(cpu_of(t.ours)) * 1e3, p.baseline.name, median(wall_of(t.baseline)) * 1e3,
+      median(cpu_of(t.baseline)) * 1e3, median(ratios), quantile(ratios, 0), quantile(ratios, 1),
+      p.aim, within, ratios.size());
   std::fflush(stdout);
 }
 
@@ -157,56 +218,57 @@ int main(int argc, char** argv) {
   if (root.empty()) return 1;
 
   std::printf(
-      "In %s: %d rounds after a warm-up, interleaved; median wall times in ms.\n"
-      "Warm: the files in memory. Cold: the cached pages of each run's inputs\n"
-      "dropped before it (posix_fadvise POSIX_FADV_DONTNEED). Ratio: ours over\n"
-      "the baseline; round quartiles: of that ratio within each round.\n\n",
-      root.c_str(), rounds);
-  std::printf("%-24s %-5s %-16s %9s  %-16s %9s %7s %15s\n", "workload", "cache", "ours", "ms",
-              "baseline", "ms", "ratio", "round quartiles");
-  std::size_t held = 0;
-  std::size_t dropped = 0;
+      "In %s, %ld cores: %d rounds after a warm-up. Each round runs ours and its\n"
+      "baseline one after the other, the order turned each round. Warm: the files\n"
+      "in memory. Cold: the cached pages of each run's inputs dropped before it\n"
+      "(posix_fadvise POSIX_FADV_DONTNEED). Median wall and CPU (user + system)\n"
+      "times in ms; ratio: ours over the baseline in each round, its median, least\n"
+      "and greatest, and the rounds within the aim.\n\n",
+      root.c_str(), sysconf(_SC_NPROCESSORS_ONLN), rounds);
+  std::printf("%-24s %-5s %-16s %8s %6s  %-16s %8s %6s  %6s %6s %6s  %4s %s\n", "workload", "cache",
+              "ours", "wall", "cpu", "baseline", "wall", "cpu", "median", "min", "max", "aim",
+              "within");
+  drop_tally tally;
   int n = 0;
   for (const workload& w : workloads) {
     const fs::path dir = root / std::to_string(n++);
     make_workload(dir, w, pack, unpack);
     const fs::path image = dir / "QUENTARO.GBA";
-    const std::vector<fs::path> folder = files_in(dir / "folder");
-    const contender contenders[] = {
-        {{list, "QUENTARO.GBA"}, {image}, {}},
-        {{"cat", "QUENTARO.GBA"}, {image}, {}},
-        {{unpack, "--core", "core.bin", "QUENTARO.GBA", "out"},
-         {image, dir / "core.bin"},
-         dir / "out"},
-        {{"cp", "-r", "folder", "copy"}, folder, dir / "copy"},
+    const pairing pairs[] = {
+        {{"quentaro-list", {list, "QUENTARO.GBA"}, {image}, {}},
+         {"cat > /dev/null", {"cat", "QUENTARO.GBA"}, {image}, {}},
+         1.15},
+        {{"quentaro-unpack",
+          {unpack, "--core", "core.bin", "QUENTARO.GBA", "out"},
+          {image, dir / "core.bin"},
+          dir / "out"},
+         {"cp -r", {"cp", "-r", "folder", "copy"}, files_in(dir / "folder"), dir / "copy"},
+         1.3},
     };
     for (const bool cold : {false, true}) {
-      std::vector<double> wall[4];
-      // Runs interleaved, the order turning each round so that none always
-      // follows the same one; round 0 is the warm-up.
+      timings t[2];
+      // Round 0 is the warm-up. The pairs take turns too, so that neither
+      // always follows the other's writes.
       for (int round = 0; round <= rounds; ++round) {
-        for (int turn = 0; turn < 4; ++turn) {
-          const int which = (round + turn) % 4;
-          const contender& c = contenders[which];
-          sync();
-          if (cold) {
-            const auto [h, p] = drop_cache(c.inputs);
-            held += h;
-            dropped += p;
-          }
-          const double seconds = run(dir, c.argv);
-          if (!c.output.empty()) fs::remove_all(c.output);
-          if (round > 0) wall[which].push_back(seconds);
+        for (int turn = 0; turn < 2; ++turn) {
+          const int which = (round + turn) % 2;
+          const pairing& p = pairs[which];
+          const bool ours_first = round % 2 == 0;
+          const sample first = timed(dir, ours_first ? p.ours : p.baseline, cold, tally);
+          const sample second = timed(dir, ours_first ? p.baseline : p.ours, cold, tally);
+          if (round == 0) continue;
+          t[which].ours.push_back(ours_first ? first : second);
+          t[which].baseline.push_back(ours_first ? second : first);
         }
       }
       const char* cache = cold ? "cold" : "warm";
-      print_row(w.name, cache, "quentaro-list", "cat > /dev/null", wall[0], wall[1]);
-      print_row(w.name, cache, "quentaro-unpack", "cp -r", wall[2], wall[3]);
+      for (int which = 0; which < 2; ++which) print_row(w.name, cache, pairs[which], t[which]);
     }
     fs::remove_all(dir);
   }
   fs::remove_all(root);
   std::printf("\nCold runs: %zu of %zu pages of their inputs still held after the drop (%.2f%%).\n",
-              held, dropped, dropped == 0 ? 0.0 : 100.0 * static_cast<double>(held) / dropped);
+              tally.held, tally.pages,
+              tally.pages == 0 ? 0.0 : 100.0 * static_cast<double>(tally.held) / tally.pages);
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "format/directory_finder.h"
 #include "format/key_names.h"
@@ -15,20 +17,45 @@
 
 namespace {
 
-// The input as the image, read straight from memory.
+// The input as the image, read straight from memory. Runs of zeros of at
+// least `least_hole` bytes, when it is not 0, are told to the search as the
+// holes of a sparse file, which it may pass over.
 class memory_image : public image_source {
  public:
-  memory_image(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  memory_image(const std::uint8_t* bytes, std::size_t size, std::size_t least_hole)
+      : bytes_(bytes), size_(size) {
+    for (std::size_t at = 0; least_hole != 0 && at < size;) {
+      std::size_t end = at;
+      while (end < size && bytes[end] == 0) ++end;
+      if (end - at >= least_hole) holes_.push_back({at, end});
+      at = end + 1;
+    }
+  }
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
     if (offset > size_ || count > size_ - offset) return false;
     std::memcpy(bytes, bytes_ + offset, count);
     return true;
   }
+  void stored_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) override {
+    begin = offset;
+    end = size_;
+    for (const auto& [from, to] : holes_) {
+      if (to <= begin) continue;
+      if (from <= begin) {
+        begin = to;
+        continue;
+      }
+      end = from;
+      break;
+    }
+    if (end < begin) end = begin;
+  }
 
  private:
   const std::uint8_t* bytes_;
   std::size_t size_;
+  std::vector<std::pair<std::size_t, std::size_t>> holes_;
 };
 
 void require(bool holds, const char* rule) {
@@ -106,28 +133,33 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
       break;
     }
   }
-  memory_image source(image, image_size);
+  memory_image source(image, image_size, 0);
+  // Runs of zeros as holes, from a byte long to past what the search carries
+  // from one block to the next, as the hint picks.
+  memory_image sparse(image, image_size, 1 + hint / 7 % 1200);
   // The search's own blocks, and smaller ones whose edges fall anywhere in
   // the input: one of 1 to 1024 bytes that the hint picks, a block of a
   // single byte, and one that holds a few groups of the quick test.
   const std::size_t blocks[] = {search_block, 1 + hint % 1024, 1, 1500};
-  for (const std::size_t block : blocks) {
-    found_directory found;
-    const find_status status = find_directory(source, found, block);
-    require(status != find_status::read_error, "a memory image reads");
-    require((status == find_status::found) == (expected != image_size),
-            "found exactly when one is there");
-    if (status != find_status::found) continue;
-    require(found.at == expected, "the last position wins");
-    require(found.title_count == titles_at(image, image_size, expected), "its number of titles");
-    require(std::memcmp(found.entries, image + expected,
-                        32 * static_cast<std::size_t>(found.title_count + 1)) == 0,
-            "its entries as they stand");
-    const std::string listing = format_listing("image", found, image_size);
-    std::size_t lines = 0;
-    for (const char c : listing) lines += c == '\n' ? 1 : 0;
-    require(lines == static_cast<std::size_t>(found.title_count) + 1,
-            "a line per title and a summary");
+  for (memory_image* searched : {&source, &sparse}) {
+    for (const std::size_t block : blocks) {
+      found_directory found;
+      const find_status status = find_directory(*searched, found, block);
+      require(status != find_status::read_error, "a memory image reads");
+      require((status == find_status::found) == (expected != image_size),
+              "found exactly when one is there");
+      if (status != find_status::found) continue;
+      require(found.at == expected, "the last position wins");
+      require(found.title_count == titles_at(image, image_size, expected), "its number of titles");
+      require(std::memcmp(found.entries, image + expected,
+                          32 * static_cast<std::size_t>(found.title_count + 1)) == 0,
+              "its entries as they stand");
+      const std::string listing = format_listing("image", found, image_size);
+      std::size_t lines = 0;
+      for (const char c : listing) lines += c == '\n' ? 1 : 0;
+      require(lines == static_cast<std::size_t>(found.title_count) + 1,
+              "a line per title and a summary");
+    }
   }
 
   found_directory at_hint;

@@ -1,13 +1,22 @@
 // The real disk seam: which paths count as files to copy, whole-file reads
-// that notice a changed size, and an output that appears only on commit.
+// that notice a changed size, an output that appears only on commit, and a
+// sparse image whose holes the directory search passes over.
 #include "platform/std_disk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "format/directory_finder.h"
+#include "fuzz_targets.h"
+#include "support/layout_image.h"
 #include "support/workspace.h"
 
 namespace fs = std::filesystem;
@@ -79,5 +88,86 @@ TEST(StdDisk, OutputAppearsOnlyWhenCommitted) {
   EXPECT_EQ(ws.read("OUT"), "new");
   EXPECT_EQ(ws.entries().size(), 1u);
 }
+
+struct sparse_case {
+  const char* name;
+  std::uint64_t size;
+  std::uint64_t directory_at;
+  std::vector<std::uint32_t> tape_bytes;
+  // The bytes stored before the holes at the end, random around the
+  // directory; the last page of the file is stored too, and the rest are holes.
+  std::uint64_t stored_from, stored_to;
+};
+
+void PrintTo(const sparse_case& c, std::ostream* out) { *out << c.name; }
+
+class SparseImage : public testing::TestWithParam<sparse_case> {};
+
+// The search passes over the holes and finds what a plain scan of every
+// position finds.
+TEST_P(SparseImage, FoundWhereAPlainScanFindsIt) {
+  const sparse_case& c = GetParam();
+  const auto from = static_cast<std::size_t>(c.stored_from);
+  const auto to = static_cast<std::size_t>(c.stored_to);
+  const std::size_t page = 4096;
+  std::string bytes(static_cast<std::size_t>(c.size), '\0');
+  bytes.replace(from, to - from, pattern(to - from, 7));
+  const std::string directory = layout_directory(c.tape_bytes);
+  bytes.replace(static_cast<std::size_t>(c.directory_at), directory.size(), directory);
+  bytes.replace(bytes.size() - page, page, pattern(page, 8));
+
+  workspace ws;
+  const std::string path = ws.path("sparse.gba");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  for (const std::size_t at : {from, bytes.size() - page}) {
+    const std::size_t count = at == from ? to - from : page;
+    ASSERT_EQ(::pwrite(fd, bytes.data() + at, count, static_cast<off_t>(at)),
+              static_cast<ssize_t>(count));
+  }
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(c.size)), 0);
+  const off_t data_after = ::lseek(fd, static_cast<off_t>(to), SEEK_DATA);
+  ::close(fd);
+  if (data_after <= static_cast<off_t>(to)) GTEST_SKIP() << "the file system keeps no holes";
+
+  const auto* image = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t expected = bytes.size();
+  for (std::size_t d = bytes.size(); d-- > 0;) {
+    if (model_titles(image + d, bytes.size() - d, bytes.size() - d) != 0) {
+      expected = d;
+      break;
+    }
+  }
+  ASSERT_EQ(expected, c.directory_at);
+  std_disk disk;
+  const taken_object<image_source> source = disk.open_image(path.c_str());
+  ASSERT_NE(source, nullptr);
+  found_directory found;
+  ASSERT_EQ(find_directory(*source, found), find_status::found);
+  EXPECT_EQ(found.at, c.directory_at);
+  EXPECT_EQ(found.title_count, static_cast<int>(c.tape_bytes.size()));
+  EXPECT_EQ(std::memcmp(found.entries, directory.data(), directory.size()), 0);
+}
+
+constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+
+// Two titles in an image of 4 MiB, the second holding the tape data up to the end.
+sparse_case two_titles(const char* name, std::uint64_t at, std::uint64_t stored_from,
+                       std::uint64_t stored_to) {
+  const std::uint64_t size = 4 * MiB;
+  return {name,        size,     at, {100, static_cast<std::uint32_t>(size - at - 3 * 32 - 100)},
+          stored_from, stored_to};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, SparseImage,
+    testing::Values(
+        // The end entry's last 12 bytes are the first of a hole.
+        two_titles("EndEntryRunsIntoAHole", 3 * 4096 - 3 * 32 + 12, 0, 3 * 4096),
+        two_titles("HoleRightAfterTheEndEntry", 3 * 4096 - 3 * 32, 0, 3 * 4096),
+        // After a hole of 2 MiB, eight of the search's blocks.
+        two_titles("DirectoryAfterAHole", 2 * MiB, 2 * MiB - 4096, 2 * MiB + 8192),
+        two_titles("DirectoryWhereAHoleEnds", 3 * MiB, 3 * MiB, 3 * MiB + 4096)),
+    [](const testing::TestParamInfo<sparse_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

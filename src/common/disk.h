@@ -53,10 +53,13 @@ class image_source {
   virtual std::uint64_t size() const = 0;
   // Reads `count` bytes at `offset`, all within the image; false on a read error.
   virtual bool read(std::uint64_t offset, void* bytes, std::size_t count) = 0;
-  // Reads as read does, for a search that goes from the image's end back:
-  // an image on disk has the system read the bytes below ahead of it.
-  virtual bool read_back(std::uint64_t offset, void* bytes, std::size_t count) {
-    return read(offset, bytes, count);
+  // The run of bytes that the image stores, from `offset` on: the first
+  // byte at or after `offset` that it stores, and the end of the run there.
+  // Only the holes of a sparse image lie between, and read as zeros; an
+  // image that cannot tell stores every byte.
+  virtual void stored_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) {
+    begin = offset;
+    end = size();
   }
 };
 

@@ -103,65 +103,86 @@ std::uint64_t directory_for_end_entry(const std::uint8_t* entry, std::uint64_t e
   return at;
 }
 
-// The search's state: the image, and the last directory found so far.
+// The search's state: the image, the last directory found so far, and the
+// bytes in hand, a window that holds `length` bytes of the image from byte
+// `from` on.
 struct search {
   image_source& image;
   std::uint64_t size;
   bool have = false;
   found_directory found;
+  const std::uint8_t* window = nullptr;
+  std::uint64_t from = 0;
+  std::size_t length = 0;
 };
 
 // Takes the directory at `at` when there is one and it lies after the one
-// found so far. The window holds the image's bytes from `from`; a directory
-// that begins before them is read again on its own.
-bool take_candidate(search& s, const std::uint8_t* window, std::uint64_t from, std::size_t length,
-                    std::uint64_t at) {
-  if (s.have && at <= s.found.at) return true;
-  found_directory candidate;
-  bool holds = false;
-  if (at >= from) {
-    holds = holds_directory(window + (at - from), length - static_cast<std::size_t>(at - from),
-                            s.size, at, &candidate);
-  } else {
-    const find_status status = directory_at(s.image, at, candidate);
-    if (status == find_status::read_error) return false;
-    holds = status == find_status::found;
-  }
-  if (holds) {
-    s.found = candidate;
+// found so far. A directory before the window begins before the lowest
+// position the search covers, where none can.
+void take_candidate(search& s, std::uint64_t at) {
+  if ((s.have && at <= s.found.at) || at < s.from) return;
+  const auto in_window = static_cast<std::size_t>(at - s.from);
+  if (holds_directory(s.window + in_window, s.length - in_window, s.size, at, &s.found)) {
     s.have = true;
   }
-  return true;
 }
 
-// The end entries that begin at bytes 0 to `count` − 1 of a window of
-// `length` bytes, byte `from` of the image onwards, from the last back. The
-// window holds 543 bytes past them, or up to the image's end: all that a
-// directory before one of them can need. False on a read error.
-bool search_window(search& s, const std::uint8_t* window, std::uint64_t from, std::size_t count,
-                   std::size_t length) {
+// The end entries that begin at bytes `first` to `last` − 1 of the window.
+// Each lies whole in the window, and so does every byte of a directory
+// before it that begins in the window.
+void search_window(search& s, std::size_t first, std::size_t last) {
+  const std::uint8_t* const window = s.window;
   // Word j, bytes 8j to 8j + 7, lies in the first 16 bytes of each end entry
   // that begins at 8j − 7 to 8j, and their offsets lie in the two words
   // after it, which are never both zero as they are in a run of zeros.
-  for (std::size_t j = (count + word_size - 2) / word_size + 1; j-- > 0;) {
-    const std::size_t first = j * word_size;
-    if (j % (group / word_size) == group / word_size - 1 &&
-        !may_hold_end_entry(window + first + word_size - group)) {
-      j -= group / word_size - 1;
+  constexpr std::size_t group_words = group / word_size;
+  const std::size_t last_word = (last - 1 + word_size - 1) / word_size;
+  for (std::size_t j = (first + word_size - 1) / word_size; j <= last_word; ++j) {
+    const std::size_t at = j * word_size;
+    // A group is tested whole when all of it and the two words after it are
+    // in hand.
+    if (j % group_words == 0 && j + group_words - 1 <= last_word &&
+        at + group + 2 * word_size <= s.length && !may_hold_end_entry(window + at)) {
+      j += group_words - 1;
       continue;
     }
-    if (word_at(window + first) != 0 ||
-        (word_at(window + first + word_size) | word_at(window + first + 2 * word_size)) == 0) {
+    if (word_at(window + at) != 0 ||
+        (word_at(window + at + word_size) | word_at(window + at + 2 * word_size)) == 0) {
       continue;
     }
-    const std::size_t highest = std::min(first, count - 1);
-    const std::size_t lowest = first >= word_size - 1 ? first - (word_size - 1) : 0;
-    for (std::size_t i = highest + 1; i-- > lowest;) {
-      const std::uint64_t at = directory_for_end_entry(window + i, from + i, s.size);
-      if (at != no_position && !take_candidate(s, window, from, length, at)) return false;
+    const std::size_t lowest = std::max(first, at >= word_size - 1 ? at - (word_size - 1) : 0);
+    const std::size_t highest = std::min(at, last - 1);
+    for (std::size_t i = lowest; i <= highest; ++i) {
+      const std::uint64_t d = directory_for_end_entry(window + i, s.from + i, s.size);
+      if (d != no_position) take_candidate(s, d);
     }
   }
-  return true;
+}
+
+// How many bytes of the image are carried below each piece read: all that
+// an end entry that ends in the piece and a directory before it can need
+// (543), rounded up to a cache line, so that the window begins on one.
+constexpr std::size_t carried = 576;
+static_assert(carried >= largest_directory - 1 && carried % 64 == 0);
+// The room below the piece: the carried bytes, and up to a page boundary of
+// any common size.
+constexpr std::size_t carry_room = std::size_t{64} << 10;
+
+// Searches the end entries that end in the `count` bytes of image from byte
+// `at` just put at `piece`, with the `kept` bytes before them carried just
+// below it; then carries the last bytes of the window for the next piece.
+void search_piece(search& s, std::uint8_t* piece, std::size_t& kept, std::uint64_t at,
+                  std::size_t count) {
+  s.window = piece - kept;
+  s.from = at - kept;
+  s.length = kept + count;
+  const std::size_t first = kept >= entry_size - 1 ? kept - (entry_size - 1) : 0;
+  if (s.length >= entry_size && s.length - (entry_size - 1) > first) {
+    search_window(s, first, s.length - (entry_size - 1));
+  }
+  const std::size_t next = std::min(carried, s.length);
+  std::memmove(piece - next, piece + count - next, next);
+  kept = next;
 }
 
 }  // namespace
@@ -217,32 +238,45 @@ find_status find_directory(image_source& image, found_directory& found, std::siz
   // after it, and its end entry can point no further than a full tape total.
   if (size <= smallest_directory) return find_status::not_found;
   const std::uint64_t lowest = size > largest_end_offset ? size - largest_end_offset : 0;
-  // Where the end entries can begin: past a directory's first entry, and a
-  // whole entry before the image's end.
-  const std::uint64_t first_end = lowest + entry_size;
-  const std::uint64_t past_end = size - entry_size + 1;
   block = std::max<std::size_t>(block, 1);
 
-  // Back from the end, a block at a time on multiples of the block's size,
-  // each read with the bytes of a directory after it.
-  constexpr std::size_t after = largest_directory - 1;
-  // The system copies into memory that starts on a page faster than into
-  // memory a few bytes past one, where a large block from the heap begins.
-  const std::size_t window_size =
-      static_cast<std::size_t>(std::min<std::uint64_t>(block, past_end - first_end)) + after;
-  const std::unique_ptr<void, page_aligned_memory> store(take_page_aligned(window_size));
+  // The piece read last goes to a page boundary; the bytes carried over
+  // from the pieces before it stand just below.
+  const std::size_t room =
+      std::max(static_cast<std::size_t>(std::min<std::uint64_t>(block, size - lowest)), carried);
+  const std::unique_ptr<void, page_aligned_memory> store(take_page_aligned(carry_room + room));
   if (store == nullptr) return find_status::no_memory;
-  auto* const window = static_cast<std::uint8_t*>(store.get());
-  search s{image, size, false, found_directory{}};
-  for (std::uint64_t top = past_end; top > first_end;) {
-    const std::uint64_t bottom = std::max(first_end, (top - 1) / block * block);
-    const auto count = static_cast<std::size_t>(top - bottom);
-    const auto length = static_cast<std::size_t>(std::min(size, top + after) - bottom);
-    if (!image.read_back(bottom, window, length)) return find_status::read_error;
-    if (!search_window(s, window, bottom, count, length)) return find_status::read_error;
-    // A later directory has its end entry at least an entry past its start.
-    if (s.have && bottom <= s.found.at + entry_size + 1) break;
-    top = bottom;
+  std::uint8_t* const piece = static_cast<std::uint8_t*>(store.get()) + carry_room;
+
+  search s{image, size, false, found_directory{}, nullptr, 0, 0};
+  std::size_t kept = 0;  // the bytes carried below the piece
+  std::uint64_t stored_end = lowest;
+  // Front to back, at most a block at a time, on multiples of the block's size.
+  for (std::uint64_t at = lowest; at < size;) {
+    if (at == stored_end) {
+      std::uint64_t begin = at;
+      std::uint64_t end = size;
+      image.stored_run(at, begin, end);
+      begin = std::clamp(begin, at, size);
+      end = std::clamp(end, begin, size);
+      if (begin - at >= carried) {
+        // A hole: its first bytes are searched as the zeros they read as,
+        // for the end entries that run into it. No end entry lies in the
+        // rest, and the zeros carried over are what stands before `begin`.
+        std::memset(piece, 0, carried);
+        search_piece(s, piece, kept, at, carried);
+        at = begin;
+        stored_end = begin;
+        continue;
+      }
+      // A short hole is read as it stands.
+      stored_end = end > at ? end : size;
+    }
+    const std::uint64_t to = std::min(stored_end, (at / block + 1) * block);
+    const auto count = static_cast<std::size_t>(to - at);
+    if (!image.read(at, piece, count)) return find_status::read_error;
+    search_piece(s, piece, kept, at, count);
+    at = to;
   }
   if (!s.have) return find_status::not_found;
   found = s.found;

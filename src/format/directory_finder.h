@@ -30,9 +30,9 @@ bool holds_directory(const std::uint8_t* bytes, std::size_t available, std::uint
 // How much of the image the search reads at a time.
 inline constexpr std::size_t search_block = std::size_t{256} << 10;
 
-// The last position in the image that holds a directory, searched from the
-// end back `block` bytes at a time; tests take small blocks to reach the
-// blocks' edges.
+// The last position in the image that holds a directory, searched in one
+// pass from the front, `block` bytes at a time and the holes of a sparse
+// image passed over; tests take small blocks to reach the blocks' edges.
 find_status find_directory(image_source& image, found_directory& found,
                            std::size_t block = search_block);
 

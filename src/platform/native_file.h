@@ -46,10 +46,10 @@ class native_file {
   // does but at any position: how many, 0 at or past the end, -1 on an error.
   // Where read goes on afterwards is not defined.
   std::int64_t read_at(std::uint64_t offset, void* bytes, std::size_t count);
-  // Reads as read_at does, but only what the system holds in memory, never
-  // waiting for the disk: how many bytes, 0 when it holds none of them, or
-  // -1 where it cannot say (then read_at reads them).
-  std::int64_t read_held_at(std::uint64_t offset, void* bytes, std::size_t count);
+  // The run of data that a sparse file stores at or after `offset`: where
+  // it begins, or the end of the file when none follows, and where the hole
+  // after it begins. False where the system cannot say.
+  bool data_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) const;
   // Reads up to `count` bytes, of any size: how many, 0 at the end, -1 on
   // an error.
   std::int64_t read(void* bytes, std::size_t count);

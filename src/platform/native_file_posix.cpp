@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -83,20 +83,27 @@ std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t
   }
 }
 
-std::int64_t native_file::read_held_at(std::uint64_t offset, void* bytes, std::size_t count) {
-#if defined(RWF_NOWAIT)
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return -1;
-  iovec piece{bytes, transfer_size(count)};
-  for (;;) {
-    const ssize_t n =
-        ::preadv2(descriptor(handle_), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
-    if (n >= 0) return n;
-    if (errno == EAGAIN) return 0;  // the first byte is not in memory
-    if (errno != EINTR) return -1;  // no such read on this system or file
+bool native_file::data_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) const {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  const int fd = descriptor(handle_);
+  const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) {
+    if (errno != ENXIO) return false;
+    // Nothing but a hole up to the end.
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return false;
+    begin = end = std::max(offset, static_cast<std::uint64_t>(status.st_size));
+    return true;
   }
+  const off_t hole = lseek(fd, data, SEEK_HOLE);
+  if (hole < data) return false;
+  begin = static_cast<std::uint64_t>(data);
+  end = static_cast<std::uint64_t>(hole);
+  return true;
 #else
-  (void)offset, (void)bytes, (void)count;
-  return -1;
+  (void)offset, (void)begin, (void)end;
+  return false;
 #endif
 }
 

@@ -182,8 +182,8 @@ std::int64_t native_file::read_at(std::uint64_t offset, void* bytes, std::size_t
   return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-// Windows cannot say what it holds.
-std::int64_t native_file::read_held_at(std::uint64_t, void*, std::size_t) { return -1; }
+// Holes are not looked for here: a sparse image is read whole.
+bool native_file::data_run(std::uint64_t, std::uint64_t&, std::uint64_t&) const { return false; }
 
 std::int64_t native_file::read(void* bytes, std::size_t count) {
   DWORD done = 0;

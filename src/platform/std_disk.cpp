@@ -79,23 +79,13 @@ class image_output : public output_file {
 
 // An image on disk: a regular file, opened once without waiting and read at
 // any offset.
-// How much the system is made to read ahead of a search when a block must
-// come from the disk: the part of the image below it, read forward, which is
-// how the system reads fastest and keeps what it read in large pieces (read
-// back, or fetched by posix_fadvise WILLNEED, an image stays cached in single
-// pages, and every later read of it takes about three times as long).
-constexpr std::uint64_t image_read_ahead = std::uint64_t{32} << 20;
-
 class file_image : public image_source {
  public:
   // A regular file only, judged on the open file: a FIFO or a device has no
-  // size to scan back from, and opening one never waits.
+  // size to search, and opening one never waits.
   bool open(const char* path) {
     if (!file_.open_input(path)) return false;
-    if (file_.regular_size(size_)) {
-      read_from_ = size_;
-      return true;
-    }
+    if (file_.regular_size(size_)) return true;
     size_ = 0;
     return false;
   }
@@ -116,33 +106,16 @@ class file_image : public image_source {
     return true;
   }
 
-  bool read_back(std::uint64_t offset, void* bytes, std::size_t count) override {
-    if (offset > size_ || count > size_ - offset) return false;
-    // What the system holds is read at once, so that a search of an image in
-    // memory costs no more than its reads.
-    const std::int64_t held = file_.read_held_at(offset, bytes, count);
-    if (held < 0) return read(offset, bytes, count);
-    if (static_cast<std::uint64_t>(held) == count) return true;
-    if (offset < read_from_) {
-      // The bytes go through the caller's buffer, which the read below fills.
-      const std::uint64_t from = offset > image_read_ahead ? offset - image_read_ahead : 0;
-      const std::uint64_t to = std::min(read_from_, offset + count);
-      for (std::uint64_t at = from; at < to;) {
-        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, to - at));
-        if (!read(at, bytes, piece)) return false;
-        at += piece;
-      }
-      read_from_ = from;
-      return read(offset, bytes, count);
+  void stored_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) override {
+    if (!file_.data_run(offset, begin, end)) {
+      begin = offset;
+      end = size_;
     }
-    const auto done = static_cast<std::size_t>(held);
-    return read(offset + done, static_cast<char*>(bytes) + done, count - done);
   }
 
  private:
   native_file file_;
   std::uint64_t size_ = 0;
-  std::uint64_t read_from_ = 0;  // the lowest byte read ahead of a search
 };
 
 // The unpacker's folder, made as a temporary folder beside its name.
