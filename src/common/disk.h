@@ -73,6 +73,9 @@ class output_folder {
   // in the folder, which the writes that follow fill.
   virtual bool create_file(const char* name) = 0;
   virtual bool write(const void* bytes, std::size_t size) = 0;
+  // The size that the file being written will reach, so that the system may
+  // set its room aside at once: only a hint.
+  virtual void expect_size(std::uint64_t size) { (void)size; }
   // Finishes the file being written; false when that reports an error.
   virtual bool close_file() = 0;
   // Finishes the last file and gives the folder its name; false when that

@@ -159,6 +159,8 @@ void search_window(search& s, std::size_t first, std::size_t last) {
   }
 }
 
+const found_directory* so_far(const search& s) { return s.have ? &s.found : nullptr; }
+
 // How many bytes of the image are carried below each piece read: all that
 // an end entry that ends in the piece and a directory before it can need
 // (543), rounded up to a cache line, so that the window begins on one.
@@ -232,7 +234,8 @@ find_status directory_at(image_source& image, std::uint64_t at, found_directory&
                                                              : find_status::not_found;
 }
 
-find_status find_directory(image_source& image, found_directory& found, std::size_t block) {
+find_status find_directory(image_source& image, found_directory& found, std::size_t block,
+                           search_observer* observer) {
   const std::uint64_t size = image.size();
   // A directory needs its two entries and at least one byte of tape data
   // after it, and its end entry can point no further than a full tape total.
@@ -265,6 +268,9 @@ find_status find_directory(image_source& image, found_directory& found, std::siz
         // rest, and the zeros carried over are what stands before `begin`.
         std::memset(piece, 0, carried);
         search_piece(s, piece, kept, at, carried);
+        if (observer != nullptr) {
+          observer->observe(nullptr, at, static_cast<std::size_t>(begin - at), so_far(s));
+        }
         at = begin;
         stored_end = begin;
         continue;
@@ -272,10 +278,13 @@ find_status find_directory(image_source& image, found_directory& found, std::siz
       // A short hole is read as it stands.
       stored_end = end > at ? end : size;
     }
-    const std::uint64_t to = std::min(stored_end, (at / block + 1) * block);
+    std::uint64_t to = (at / block + 1) * block;
+    if (observer != nullptr) to = std::clamp(observer->read_end(at, to), at + 1, at + block);
+    to = std::min(stored_end, to);
     const auto count = static_cast<std::size_t>(to - at);
     if (!image.read(at, piece, count)) return find_status::read_error;
     search_piece(s, piece, kept, at, count);
+    if (observer != nullptr) observer->observe(piece, at, count, so_far(s));
     at = to;
   }
   if (!s.have) return find_status::not_found;

@@ -30,11 +30,33 @@ bool holds_directory(const std::uint8_t* bytes, std::size_t available, std::uint
 // How much of the image the search reads at a time.
 inline constexpr std::size_t search_block = std::size_t{256} << 10;
 
+// Told of the image's bytes as the search reads them, front to back, so
+// that a reader of the whole image need not read it again.
+class search_observer {
+ public:
+  virtual ~search_observer() = default;
+  // Bytes `at` to `at` + `count` − 1 of the image, just read, or null for a
+  // hole of a sparse image, which reads as zeros; `so_far` is the last
+  // directory found up to them, or null. The bytes after them may still
+  // hold a later one.
+  virtual void observe(const std::uint8_t* bytes, std::uint64_t at, std::size_t count,
+                       const found_directory* so_far) = 0;
+  // Where the read from `at` ends, where the search would end it at
+  // `block_end`: a reader that writes files of the bytes can have the reads
+  // end where its files end, and on multiples of the block from where they
+  // begin. Kept to at most a block, and at least a byte.
+  virtual std::uint64_t read_end(std::uint64_t at, std::uint64_t block_end) {
+    (void)at;
+    return block_end;
+  }
+};
+
 // The last position in the image that holds a directory, searched in one
 // pass from the front, `block` bytes at a time and the holes of a sparse
 // image passed over; tests take small blocks to reach the blocks' edges.
+// `observer`, when given, is told of every byte searched.
 find_status find_directory(image_source& image, found_directory& found,
-                           std::size_t block = search_block);
+                           std::size_t block = search_block, search_observer* observer = nullptr);
 
 // Whether the given position holds a directory, by the same rules.
 find_status directory_at(image_source& image, std::uint64_t at, found_directory& found);

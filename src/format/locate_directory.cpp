@@ -1,10 +1,10 @@
 #include "format/locate_directory.h"
 
 failure locate_directory(const std::string& name, image_source& image, const std::uint64_t* at,
-                         found_directory& found) {
+                         found_directory& found, search_observer* observer) {
   if (image.size() == 0) return {failure_kind::image_empty, 0, name};
-  const find_status status =
-      at != nullptr ? directory_at(image, *at, found) : find_directory(image, found);
+  const find_status status = at != nullptr ? directory_at(image, *at, found)
+                                           : find_directory(image, found, search_block, observer);
   switch (status) {
     case find_status::found:
       break;

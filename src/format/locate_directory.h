@@ -12,5 +12,6 @@
 
 // Finds the directory of `image`, called `name` in a failure's message; `at`,
 // when given, is where it must begin instead of where the search finds it.
+// `observer`, when given, is told of the bytes that the search reads.
 failure locate_directory(const std::string& name, image_source& image, const std::uint64_t* at,
-                         found_directory& found);
+                         found_directory& found, search_observer* observer = nullptr);

@@ -54,6 +54,9 @@ class native_file {
   // an error.
   std::int64_t read(void* bytes, std::size_t count);
   bool write_all(const void* bytes, std::size_t count);
+  // Sets room aside for a new file that will reach `size` bytes, where the
+  // system can, without changing its size: a hint, which may do nothing.
+  void preallocate(std::uint64_t size);
   // False when closing reports an error, such as a write that failed late.
   bool close();
   // Which file is open, whatever name it was opened by.

@@ -193,6 +193,8 @@ std::int64_t native_file::read(void* bytes, std::size_t count) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
+void native_file::preallocate(std::uint64_t) {}
+
 bool native_file::write_all(const void* bytes, std::size_t count) {
   const char* at = static_cast<const char*>(bytes);
   while (count > 0) {

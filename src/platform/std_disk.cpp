@@ -124,6 +124,7 @@ class new_folder : public output_folder {
   bool create(const char* path) { return folder_.create(path); }
   bool create_file(const char* name) override { return folder_.create_file(name); }
   bool write(const void* bytes, std::size_t size) override { return folder_.write(bytes, size); }
+  void expect_size(std::uint64_t size) override { folder_.expect_size(size); }
   bool close_file() override { return folder_.close_file(); }
   bool commit() override { return folder_.commit(); }
 

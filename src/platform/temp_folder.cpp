@@ -55,6 +55,13 @@ bool temp_folder::write(const void* bytes, std::size_t count) {
   return written;
 }
 
+void temp_folder::expect_size(std::uint64_t size) {
+  if (open_ < 0) return;
+  hold_interrupts();
+  file_.preallocate(size);
+  release_interrupts();
+}
+
 bool temp_folder::close_file() {
   if (open_ < 0) return true;
   hold_interrupts();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/temporary_paths.h"
@@ -25,6 +26,8 @@ class temp_folder {
   // in the folder as the one that write fills.
   bool create_file(const char* name);
   bool write(const void* bytes, std::size_t count);
+  // The size the file being written will reach, as a hint to the system.
+  void expect_size(std::uint64_t size);
   // False when closing reports an error, such as a write that failed late.
   bool close_file();
   // Closes the last file and gives the folder its target's name, which must

@@ -14,3 +14,11 @@
 // removes the folder too, before it ends the run.
 failure write_unpacked_folder(disk& files, image_source& image, const std::string& image_name,
                               const unpack_plan& plan, const std::string& dir);
+
+// The whole of an unpack once its files are open: plan_unpack's plan, then
+// the folder `dir` as write_unpacked_folder writes it, with the same
+// messages. Without `at`, in the search's one pass over the image: the
+// folder is written from the bytes as the search reads them.
+failure unpack_image(disk& files, image_source& image, const std::string& image_name,
+                     const std::uint64_t* at, given_part which, image_source& given,
+                     const std::string& given_name, const std::string& dir, unpack_plan& plan);

@@ -90,11 +90,9 @@ failure unpack(const arguments& args, std::string& done) {
   // Sixteen 32-byte entries and the spans: kept off the stack with the rest.
   const taken_object<unpack_plan> plan = take_object<unpack_plan>();
   if (plan == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
-  if (failure f = plan_unpack(*image, args.have_position ? &args.position : nullptr, args.which,
-                              *given, args.given, image_name, *plan)) {
-    return f;
-  }
-  if (failure f = write_unpacked_folder(files, *image, image_name, *plan, args.paths[1])) {
+  if (failure f =
+          unpack_image(files, *image, image_name, args.have_position ? &args.position : nullptr,
+                       args.which, *given, args.given, args.paths[1], *plan)) {
     return f;
   }
   done = unpacked_line(image_name, args.paths[1], plan->directory.title_count);

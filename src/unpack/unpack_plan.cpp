@@ -137,6 +137,15 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
   plan = unpack_plan{};
   // Found as quentaro-list finds it, with its messages.
   if (failure f = locate_directory(image_name, image, at, plan.directory)) return f;
+  return plan_for_directory(image, which, given, given_name, image_name, plan);
+}
+
+failure plan_for_directory(image_source& image, given_part which, image_source& given,
+                           const std::string& given_name, const std::string& image_name,
+                           unpack_plan& plan) {
+  const found_directory found = plan.directory;
+  plan = unpack_plan{};
+  plan.directory = found;
   const found_directory& directory = plan.directory;
   if (failure f = split_front(image, which, given, given_name, image_name, plan)) return f;
   const int n = directory.title_count;

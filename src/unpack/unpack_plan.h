@@ -42,3 +42,10 @@ struct unpack_plan {
 failure plan_unpack(image_source& image, const std::uint64_t* at, given_part which,
                     image_source& given, const std::string& given_name,
                     const std::string& image_name, unpack_plan& plan);
+
+// The rest of plan_unpack, for the directory already in `plan`, which keeps
+// nothing else from before: the split of the front, the checks of the titles
+// and the configuration.
+failure plan_for_directory(image_source& image, given_part which, image_source& given,
+                           const std::string& given_name, const std::string& image_name,
+                           unpack_plan& plan);
