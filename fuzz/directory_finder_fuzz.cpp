@@ -79,6 +79,53 @@ bool named_or_unassigned(std::uint8_t mask, std::uint8_t row_byte) {
 
 }  // namespace
 
+int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to_end);
+
+namespace {
+
+// What the search tells an observer that asks for pieces of its own: every
+// byte of the image in order, each as it stands and a hole's as zeros, no
+// piece past the end asked for, and a directory found so far that is one.
+class checking_observer : public search_observer {
+ public:
+  checking_observer(const std::uint8_t* image, std::size_t size, std::size_t hint)
+      : last_(size), image_(image), size_(size), hint_(hint) {}
+
+  void observe(const std::uint8_t* bytes, std::uint64_t at, std::size_t count,
+               const found_directory* so_far) override {
+    require(at == next_ && count > 0 && count <= size_ - at, "every byte once, in order");
+    if (bytes != nullptr) {
+      require(std::memcmp(bytes, image_ + at, count) == 0, "the bytes as they stand");
+      require(at + count <= asked_end_, "a piece ends no later than asked");
+    } else {
+      for (std::size_t i = 0; i < count; ++i) require(image_[at + i] == 0, "a hole holds zeros");
+    }
+    next_ = at + count;
+    last_ = so_far != nullptr ? so_far->at : size_;
+    if (so_far != nullptr) {
+      require(model_titles(image_ + so_far->at, size_ - so_far->at, size_ - so_far->at) ==
+                  so_far->title_count,
+              "a directory found so far is one");
+    }
+  }
+
+  std::uint64_t read_end(std::uint64_t at, std::uint64_t) override {
+    asked_end_ = at + 1 + (at * 31 + hint_) % 700;
+    return asked_end_;
+  }
+
+  std::uint64_t next_ = 0;
+  std::uint64_t last_ = 0;  // where the last directory so far begins, or the image's size
+
+ private:
+  const std::uint8_t* image_;
+  std::size_t size_;
+  std::size_t hint_;
+  std::uint64_t asked_end_ = 0;
+};
+
+}  // namespace
+
 // The rules, position by position, with nothing of the finder's.
 int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to_end) {
   if (available < 20) return 0;
@@ -161,6 +208,16 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
               "a line per title and a summary");
     }
   }
+
+  // Pieces that end where an observer asks, past blocks of 1 to 1024 bytes.
+  checking_observer observer(image, image_size, hint);
+  found_directory observed;
+  const find_status status = find_directory(sparse, observed, 1 + hint % 1024, &observer);
+  // An image with no room for a directory is not read.
+  require(observer.next_ == (image_size > 64 ? image_size : 0), "every byte up to the end");
+  require(status == find_status::found ? observer.last_ == expected && observed.at == expected
+                                       : observer.last_ == image_size,
+          "the last directory so far is the one found");
 
   found_directory at_hint;
   const find_status hinted = directory_at(source, hint, at_hint);

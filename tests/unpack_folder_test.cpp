@@ -1,8 +1,11 @@
-// The unpacker's folder through the disk seam: made whole or not at all. In
-// memory, every step that can fail fails once, and a folder that appears at
-// DIR during the run is refused at the rename; on the real disk, an
-// interrupt's removal after any step finds every file and the folder in the
-// list of temporary paths, and leaves nothing.
+// The unpacker's folder through the disk seam, written after the search (as
+// with --at) and in the search's one pass: made whole or not at all. In
+// memory, every step that can fail fails once, every read of the image fails
+// once, a folder that appears at DIR during the run is refused at the
+// rename, and a folder begun by a directory that a later one replaces is
+// dropped; on the real disk, an interrupt's removal after any step finds
+// every file and the folder in the list of temporary paths, and leaves
+// nothing.
 #include "unpack/unpack_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +48,23 @@ std::string sixteen_titles() {
   return layout_image(core, ipl_rom, titles);
 }
 
-// Unpacks "cart.gba" with "core.bin", each in `from`, into `dir`.
-failure unpack_into(disk& files, const std::string& dir, unpack_plan& plan,
+// The two ways the folder is written.
+enum class way { after_the_search, one_pass };
+
+std::string way_name(const testing::TestParamInfo<way>& info) {
+  return info.param == way::one_pass ? "OnePass" : "AfterTheSearch";
+}
+
+// Unpacks the image `image` with "core.bin", each in `from`, into `dir`.
+failure unpack_into(disk& files, way by, const std::string& dir, unpack_plan& plan,
                     const std::string& from = "") {
   const taken_object<image_source> image = files.open_image((from + "cart.gba").c_str());
   const taken_object<image_source> given = files.open_image((from + "core.bin").c_str());
   if (image == nullptr || given == nullptr) return {failure_kind::image_not_found};
+  if (by == way::one_pass) {
+    return unpack_image(files, *image, "cart.gba", nullptr, given_part::core, *given, "core.bin",
+                        dir, plan);
+  }
   if (failure f =
           plan_unpack(*image, nullptr, given_part::core, *given, "core.bin", "cart.gba", plan)) {
     return f;
@@ -80,25 +94,29 @@ std::map<std::string, std::string> expected_folder(const std::string& dir, const
   return files;
 }
 
-TEST(UnpackFolderSteps, EveryStepThatFailsLeavesNothing) {
+class UnpackFolderSteps : public testing::TestWithParam<way> {};
+
+TEST_P(UnpackFolderSteps, EveryStepThatFailsLeavesNothing) {
   const std::string image = two_titles();
   memory_disk whole = disk_with(image);
   const auto plan = std::make_unique<unpack_plan>();
-  ASSERT_FALSE(unpack_into(whole, "out", *plan));
+  ASSERT_FALSE(unpack_into(whole, GetParam(), "out", *plan));
   std::map<std::string, std::string> expected = disk_with(image).files;
   expected.merge(expected_folder("out", image, *plan));
   EXPECT_EQ(whole.files, expected);
   EXPECT_EQ(whole.folders, std::set<std::string>{"out"});
-  // The folder, five files each begun, written and finished, one more write
-  // for the long tape, and the commit.
-  ASSERT_EQ(whole.folder_steps, 18);
+  // The folder, five files each begun, written and finished, and the
+  // commit; after the search, one more write for the long tape, copied a
+  // MiB at a time; in one pass, seven more: the search's first block ends
+  // in it, and its blocks are then counted from its start.
+  ASSERT_EQ(whole.folder_steps, GetParam() == way::one_pass ? 24 : 18);
 
   for (int step = 1; step <= whole.folder_steps; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     memory_disk files = disk_with(image);
     const std::map<std::string, std::string> before = files.files;
     files.failing_folder_step = step;
-    const failure f = unpack_into(files, "out", *plan);
+    const failure f = unpack_into(files, GetParam(), "out", *plan);
     EXPECT_EQ(format_message(f),
               step == 1 ? "Cannot create the folder 'out'\n" : "Cannot write the folder 'out'\n");
     EXPECT_EQ(files.files, before);
@@ -124,6 +142,39 @@ class failing_image : public image_source {
   int failing_;
 };
 
+// Every read of the image in the one pass fails once, from the search's
+// first to the last of the copy.
+TEST(UnpackFolderSteps, ImageThatCannotBeReadInTheOnePassLeavesNothing) {
+  const std::string image = two_titles();
+  int reads = 0;
+  for (int read = 1; reads == 0 || read <= reads; ++read) {
+    SCOPED_TRACE("read " + std::to_string(read));
+    memory_disk files = disk_with(image);
+    const std::map<std::string, std::string> before = files.files;
+    const taken_object<image_source> inner = files.open_image("cart.gba");
+    const taken_object<image_source> given = files.open_image("core.bin");
+    // The first round counts the reads of a whole run.
+    failing_image failing(*inner, reads == 0 ? INT32_MAX : read);
+    failing.counting = true;
+    const auto plan = std::make_unique<unpack_plan>();
+    const failure f = unpack_image(files, failing, "cart.gba", nullptr, given_part::core, *given,
+                                   "core.bin", "out", *plan);
+    if (reads == 0) {
+      ASSERT_FALSE(f);
+      reads = failing.reads;
+      read = 0;
+      continue;
+    }
+    EXPECT_EQ(format_message(f), "Cannot read 'cart.gba'\n");
+    EXPECT_EQ(files.files, before);
+    EXPECT_TRUE(files.folders.empty());
+  }
+  // The search's nine reads (its first block, then blocks counted from the
+  // long tape's start, the last ending where that tape ends, then the short
+  // tape), and the core compared with the given one.
+  EXPECT_EQ(reads, 10);
+}
+
 TEST(UnpackFolderSteps, ImageThatCannotBeReadDuringTheCopyLeavesNothing) {
   const std::string image = two_titles();
   // The core, the IPL ROM, two reads of the long tape and one of the other.
@@ -146,17 +197,17 @@ TEST(UnpackFolderSteps, ImageThatCannotBeReadDuringTheCopyLeavesNothing) {
   }
 }
 
-TEST(UnpackFolderSteps, FolderThatAppearsAtDirDuringTheRunIsRefusedAtTheRename) {
+TEST_P(UnpackFolderSteps, FolderThatAppearsAtDirDuringTheRunIsRefusedAtTheRename) {
   memory_disk files = disk_with(two_titles());
   const std::map<std::string, std::string> before = files.files;
   files.before_folder_commit = [&] { files.folders.insert("out"); };
   const auto plan = std::make_unique<unpack_plan>();
-  EXPECT_EQ(format_message(unpack_into(files, "out", *plan)), "'out' already exists\n");
+  EXPECT_EQ(format_message(unpack_into(files, GetParam(), "out", *plan)), "'out' already exists\n");
   EXPECT_EQ(files.files, before);  // nothing of ours in it, nor beside it
   EXPECT_EQ(files.folders, std::set<std::string>{"out"});
 }
 
-TEST(UnpackFolderSteps, DirTakenBeforeTheRunIsRefusedBeforeAnythingIsMade) {
+TEST_P(UnpackFolderSteps, DirTakenBeforeTheRunIsRefusedBeforeAnythingIsMade) {
   for (const char* dir : {"out", "out/", "out//"}) {
     SCOPED_TRACE(dir);
     for (const bool folder : {false, true}) {
@@ -168,13 +219,35 @@ TEST(UnpackFolderSteps, DirTakenBeforeTheRunIsRefusedBeforeAnythingIsMade) {
       }
       const std::map<std::string, std::string> before = files.files;
       const auto plan = std::make_unique<unpack_plan>();
-      EXPECT_EQ(format_message(unpack_into(files, dir, *plan)),
+      EXPECT_EQ(format_message(unpack_into(files, GetParam(), dir, *plan)),
                 "'" + std::string(dir) + "' already exists\n");
       EXPECT_EQ(files.folder_steps, 0);
       EXPECT_EQ(files.files, before);
     }
   }
 }
+
+// The last tape is itself an image packed with the same core, whose
+// directory the search finds last: the folder begun by the first one found
+// is dropped, and the one written holds the inner image's split.
+TEST_P(UnpackFolderSteps, FolderBegunByADirectoryThatALaterOneReplacesIsDropped) {
+  const std::string inner = layout_image(core, pattern(200, 9), {{"Inner", {"tape"}, {}}});
+  const std::string image =
+      layout_image(core, ipl_rom, {{"First", {"a"}, {}}, {"Last", {inner}, {}}});
+  memory_disk files = disk_with(image);
+  const auto plan = std::make_unique<unpack_plan>();
+  ASSERT_EQ(format_message(unpack_into(files, GetParam(), "out", *plan)), "");
+  // The outer directory of 3 entries and the first tape's byte before the inner image.
+  const std::size_t inner_at = core.size() + ipl_rom.size() + 3 * 32 + 1;
+  EXPECT_EQ(plan->directory.at, inner_at + core.size() + 200);
+  std::map<std::string, std::string> expected = disk_with(image).files;
+  expected.merge(expected_folder("out", image, *plan));
+  EXPECT_EQ(files.files, expected);
+  EXPECT_EQ(files.folders, std::set<std::string>{"out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderSteps,
+                         testing::Values(way::after_the_search, way::one_pass), way_name);
 
 // The real disk's folder, with an interrupt's removal run after the step
 // numbered `interrupted_at`, as the handler would: it must leave nothing.
@@ -227,7 +300,9 @@ class interrupting_disk : public std_disk {
   int at_;
 };
 
-TEST(UnpackFolderInterrupted, AfterAnyStepEveryFileAndTheFolderAreRemoved) {
+class UnpackFolderInterrupted : public testing::TestWithParam<way> {};
+
+TEST_P(UnpackFolderInterrupted, AfterAnyStepEveryFileAndTheFolderAreRemoved) {
   const std::string image = sixteen_titles();
   int steps = 0;
   {
@@ -236,7 +311,8 @@ TEST(UnpackFolderInterrupted, AfterAnyStepEveryFileAndTheFolderAreRemoved) {
     ws.write("core.bin", core);
     interrupting_disk files(ws, 0);
     const auto plan = std::make_unique<unpack_plan>();
-    ASSERT_EQ(format_message(unpack_into(files, ws.path("out"), *plan, ws.dir() + "/")), "");
+    ASSERT_EQ(format_message(unpack_into(files, GetParam(), ws.path("out"), *plan, ws.dir() + "/")),
+              "");
     EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", "out"}));
     steps = files.steps;
   }
@@ -251,11 +327,14 @@ TEST(UnpackFolderInterrupted, AfterAnyStepEveryFileAndTheFolderAreRemoved) {
     interrupting_disk files(ws, step);
     const auto plan = std::make_unique<unpack_plan>();
     // The run goes on here, where the handler would have ended it, and fails.
-    EXPECT_TRUE(unpack_into(files, ws.path("out"), *plan, ws.dir() + "/"));
+    EXPECT_TRUE(unpack_into(files, GetParam(), ws.path("out"), *plan, ws.dir() + "/"));
     ASSERT_TRUE(files.interrupted);
     EXPECT_EQ(files.entries_then, before);
     EXPECT_EQ(ws.entries(), before);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderInterrupted,
+                         testing::Values(way::after_the_search, way::one_pass), way_name);
 
 }  // namespace
