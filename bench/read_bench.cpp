@@ -173,6 +173,12 @@ void make_workload(const fs::path& dir, const workload& w, const std::string& pa
   run(dir, {unpack, "--core", "core.bin", "QUENTARO.GBA", "folder"});
 }
 
+// How busy the machine is with others' work too.
+double load_average() {
+  double load = 0;
+  return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
 std::vector<double> wall_of(const std::vector<sample>& samples) {
   std::vector<double> wall;
   for (const sample& s : samples) wall.push_back(s.seconds);
@@ -187,17 +193,19 @@ std::vector<double> cpu_of(const std::vector<sample>& samples) {
 
 void print_row(const std::string& workload, const char* cache, const pairing& p, const timings& t) {
   std::vector<double> ratios;
+  std::vector<double> cpu_ratios;
   int within = 0;
   for (std::size_t i = 0; i < t.ours.size(); ++i) {
     ratios.push_back(t.ours[i].seconds / t.baseline[i].seconds);
+    cpu_ratios.push_back(t.ours[i].cpu_seconds / t.baseline[i].cpu_seconds);
     within += ratios.back() <= p.aim ? 1 : 0;
   }
   std::printf(
-      "%-24s %-5s %-16s %8.1f %6.1f  %-16s %8.1f %6.1f  %6.3f %6.3f %6.3f  %4.2f %2d/%-2zu\n",
+      "%-24s %-5s %-16s %8.1f %6.1f  %-16s %8.1f %6.1f  %6.3f %6.3f %6.3f  %4.2f %2d/%-2zu %6.3f\n",
       workload.c_str(), cache, p.ours.name, median(wall_of(t.ours)) * 1e3,
       median(cpu_of(t.ours)) * 1e3, p.baseline.name, median(wall_of(t.baseline)) * 1e3,
       median(cpu_of(t.baseline)) * 1e3, median(ratios), quantile(ratios, 0), quantile(ratios, 1),
-      p.aim, within, ratios.size());
+      p.aim, within, ratios.size(), median(cpu_ratios));
   std::fflush(stdout);
 }
 
@@ -223,11 +231,12 @@ int main(int argc, char** argv) {
       "in memory. Cold: the cached pages of each run's inputs dropped before it\n"
       "(posix_fadvise POSIX_FADV_DONTNEED). Median wall and CPU (user + system)\n"
       "times in ms; ratio: ours over the baseline in each round, its median, least\n"
-      "and greatest, and the rounds within the aim.\n\n",
-      root.c_str(), sysconf(_SC_NPROCESSORS_ONLN), rounds);
-  std::printf("%-24s %-5s %-16s %8s %6s  %-16s %8s %6s  %6s %6s %6s  %4s %s\n", "workload", "cache",
-              "ours", "wall", "cpu", "baseline", "wall", "cpu", "median", "min", "max", "aim",
-              "within");
+      "and greatest, and the rounds within the aim; cpu ratio: the median of the\n"
+      "same ratio of CPU times. Load average (1 minute) at the start: %.1f.\n\n",
+      root.c_str(), sysconf(_SC_NPROCESSORS_ONLN), rounds, load_average());
+  std::printf("%-24s %-5s %-16s %8s %6s  %-16s %8s %6s  %6s %6s %6s  %4s %-6s %s\n", "workload",
+              "cache", "ours", "wall", "cpu", "baseline", "wall", "cpu", "median", "min", "max",
+              "aim", "within", "cpu ratio");
   drop_tally tally;
   int n = 0;
   for (const workload& w : workloads) {
@@ -267,7 +276,8 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
   }
   fs::remove_all(root);
-  std::printf("\nCold runs: %zu of %zu pages of their inputs still held after the drop (%.2f%%).\n",
+  std::printf("\nLoad average (1 minute) at the end: %.1f.\n", load_average());
+  std::printf("Cold runs: %zu of %zu pages of their inputs still held after the drop (%.2f%%).\n",
               tally.held, tally.pages,
               tally.pages == 0 ? 0.0 : 100.0 * static_cast<double>(tally.held) / tally.pages);
   return 0;
