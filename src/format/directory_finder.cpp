@@ -103,11 +103,10 @@ std::uint64_t directory_for_end_entry(const std::uint8_t* entry, std::uint64_t e
   return at;
 }
 
-// The search's state: the image, the last directory found so far, and the
-// bytes in hand, a window that holds `length` bytes of the image from byte
-// `from` on.
+// The search's state: the image's size, the last directory found so far,
+// and the bytes in hand, a window that holds `length` bytes of the image from
+// byte `from` on.
 struct search {
-  image_source& image;
   std::uint64_t size;
   bool have = false;
   found_directory found;
@@ -251,7 +250,7 @@ find_status find_directory(image_source& image, found_directory& found, std::siz
   if (store == nullptr) return find_status::no_memory;
   std::uint8_t* const piece = static_cast<std::uint8_t*>(store.get()) + carry_room;
 
-  search s{image, size, false, found_directory{}, nullptr, 0, 0};
+  search s{size, false, found_directory{}, nullptr, 0, 0};
   std::size_t kept = 0;  // the bytes carried below the piece
   std::uint64_t stored_end = lowest;
   // Front to back, at most a block at a time, on multiples of the block's size.

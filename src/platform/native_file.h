@@ -50,6 +50,9 @@ class native_file {
   // it begins, or the end of the file when none follows, and where the hole
   // after it begins. False where the system cannot say.
   bool data_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) const;
+  // Tells the system that the file will be read front to back, so that it
+  // reads further ahead: a hint, which may do nothing.
+  void expect_reading_through();
   // Reads up to `count` bytes, of any size: how many, 0 at the end, -1 on
   // an error.
   std::int64_t read(void* bytes, std::size_t count);

@@ -195,6 +195,8 @@ std::int64_t native_file::read(void* bytes, std::size_t count) {
 
 void native_file::preallocate(std::uint64_t) {}
 
+void native_file::expect_reading_through() {}
+
 bool native_file::write_all(const void* bytes, std::size_t count) {
   const char* at = static_cast<const char*>(bytes);
   while (count > 0) {

@@ -85,7 +85,11 @@ class file_image : public image_source {
   // size to search, and opening one never waits.
   bool open(const char* path) {
     if (!file_.open_input(path)) return false;
-    if (file_.regular_size(size_)) return true;
+    if (file_.regular_size(size_)) {
+      // The search reads it whole, front to back.
+      file_.expect_reading_through();
+      return true;
+    }
     size_ = 0;
     return false;
   }
