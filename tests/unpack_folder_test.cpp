@@ -3,14 +3,16 @@
 // memory, every step that can fail fails once, every read of the image fails
 // once, a folder that appears at DIR during the run is refused at the
 // rename, and a folder begun by a directory that a later one replaces is
-// dropped; on the real disk, an interrupt's removal after any step finds
-// every file and the folder in the list of temporary paths, and leaves
-// nothing.
+// dropped; on the real disk, a sparse image's hole is written as its zeros,
+// and an interrupt's removal after any step finds every file and the folder
+// in the list of temporary paths, and leaves nothing.
 #include "unpack/unpack_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -244,6 +246,30 @@ TEST_P(UnpackFolderSteps, FolderBegunByADirectoryThatALaterOneReplacesIsDropped)
   expected.merge(expected_folder("out", image, *plan));
   EXPECT_EQ(files.files, expected);
   EXPECT_EQ(files.folders, std::set<std::string>{"out"});
+}
+
+// A sparse image, a hole of 3 MiB in its last tape: the search passes over
+// the hole, and the folder holds its zeros all the same.
+TEST_P(UnpackFolderSteps, SparseImageIsWrittenWhole) {
+  const std::string last =
+      pattern(100, 6) + std::string(std::size_t{3} << 20, '\0') + pattern(100, 7);
+  const std::string image =
+      layout_image(core, ipl_rom, {{"First", {"a"}, {}}, {"Last", {last}, {}}});
+  workspace ws;
+  ws.write("cart.gba", image.substr(0, image.size() - (std::size_t{3} << 20) - 100));
+  std::filesystem::resize_file(ws.path("cart.gba"), image.size() - 100);
+  std::ofstream(ws.path("cart.gba"), std::ios::binary | std::ios::app)
+      << image.substr(image.size() - 100);
+  ws.write("core.bin", core);
+  ASSERT_EQ(ws.read("cart.gba"), image);
+  std_disk files;
+  const auto plan = std::make_unique<unpack_plan>();
+  ASSERT_EQ(format_message(unpack_into(files, GetParam(), ws.path("out"), *plan, ws.dir() + "/")),
+            "");
+  for (const auto& [path, bytes] : expected_folder("out", image, *plan)) {
+    EXPECT_EQ(ws.read(path), bytes) << path;
+  }
+  EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", "out"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderSteps,
