@@ -3,13 +3,13 @@
 // window and a phone; it refuses a file too large for its memory plainly.
 // browsers: chromium
 // Chromium only: it opens a folder, records requests and emulates colour schemes, as only Playwright does.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { truncateSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, read, page_path, page_url,
+  test, describe, open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, read, page_path,
+  page_url,
 } from './support.mjs';
 
 async function with_page(t, work) {
