@@ -171,11 +171,15 @@ describe('the page', () => {
   });
 
   // The page's image is made of the picked files themselves, so a file
-  // larger than the module's memory can address is packed as it is.
-  test('a file larger than the module can hold is packed, and the next build works', async (t) => {
+  // larger than the module's memory can address (4 GiB) is packed as it is:
+  // one just past it shows that, and reads through in the test's time.
+  // About 45 s on a two-core machine beside the other suites: a limit of its own.
+  const reads_gigabytes = { timeout: 150000 };
+  test('a file larger than the module can hold is packed, and the next build works', reads_gigabytes, async (t) => {
     const dir = temp_dir(t);
+    const core_size = 4 * 2 ** 30 + 64 * 2 ** 10;
     write_files(dir, { 'core.bin': '', 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99) });
-    truncateSync(join(dir, 'core.bin'), 5 * 2 ** 30);
+    truncateSync(join(dir, 'core.bin'), core_size);
     await with_page(t, async ({ page }) => {
       await load(page);
       await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'core.bin'));
@@ -184,7 +188,7 @@ describe('the page', () => {
       await page.getByLabel('Name', { exact: true }).fill('Big');
       await page.getByLabel('Tape images', { exact: true }).setInputFiles(join(dir, 't.tape'));
       await page.getByRole('button', { name: 'Build image' }).click();
-      const size = 5 * 2 ** 30 + 64 + 2 * 32 + 99;
+      const size = core_size + 64 + 2 * 32 + 99;
       await page.getByText(`Built QUENTARO.GBA, ${size.toLocaleString('en')} bytes.`, { exact: true })
         .waitFor({ timeout: 120000 });
 
