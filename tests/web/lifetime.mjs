@@ -24,7 +24,8 @@ process.stdin.on('end', () => {
 
 function tell_watchdog(line) {
   if (!watchdog) {
-    watchdog = spawn(process.execPath, ['-e', watchdog_script], { detached: true, stdio: ['pipe', 'ignore', 'ignore'] });
+    watchdog = spawn(process.execPath, ['-e', watchdog_script],
+      { detached: true, stdio: ['pipe', 'ignore', 'ignore'] });
     watchdog.unref();
     watchdog.stdin.on('error', () => {});
     watchdog.stdin.unref();

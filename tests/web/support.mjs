@@ -161,14 +161,14 @@ const recent_downloads = new WeakMap();  // page -> when its last downloads were
 
 // The bytes behind a download link, once it is shown.
 export async function download(page, name) {
+  const link = page.getByRole('link', { name, exact: true });
+  if (browser_kind !== 'chromium') return page.download(link);  // which names its waits
   const what = `the download of ${JSON.stringify(name)}`;
-  if (browser_kind !== 'chromium') return step(what, () => page.download(page.getByRole('link', { name, exact: true })));
   const seen = recent_downloads.get(page) ?? [];
   recent_downloads.set(page, seen);
   for (let left; seen.length === burst_limit && (left = seen[0] + burst_ms - performance.now()) >= 0;) {
     await new Promise((resolve) => setTimeout(resolve, left + 1));
   }
-  const link = page.getByRole('link', { name, exact: true });
   const [file] = await step(what, () => Promise.all([page.waitForEvent('download'), link.click()]));
   seen.push(performance.now());
   if (seen.length > burst_limit) seen.shift();

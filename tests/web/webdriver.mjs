@@ -32,7 +32,10 @@ const timed_out = (ms, what) => () =>
 export const within = (ms, what, run) => bounded(Promise.resolve().then(run), ms, timed_out(ms, what));
 
 // An expression, shortened to name a step.
-const short = (text) => { const line = String(text).replace(/\s+/g, ' '); return line.length > 160 ? `${line.slice(0, 160)}...` : line; };
+function short(text) {
+  const line = String(text).replace(/\s+/g, ' ');
+  return line.length > 160 ? `${line.slice(0, 160)}...` : line;
+}
 
 // In the page: finds the elements a locator's steps name, and keeps the
 // size of each Blob that an object URL is made for, as a download's is known
