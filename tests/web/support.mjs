@@ -15,7 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { before, after, test as node_test } from 'node:test';
 import { chromium } from 'playwright-core';
 import './lifetime.mjs';
-import { launch_webdriver, within } from './webdriver.mjs';
+import { launch_webdriver, waits_under_way, within } from './webdriver.mjs';
 
 function setting(name) {
   const value = process.env[name];
@@ -36,10 +36,27 @@ const step_timeout_ms = 15000;
 // test that stops is named, and the step it waited on.
 const test_timeout_ms = 60000;
 
-// node:test's test(), each held to `test_timeout_ms` unless its options say.
+// node:test's test(), each held to `test_timeout_ms` unless its options say
+// (`timeout`); past it, the test fails naming the waits it was in. Node's
+// own limit, a little later, is there for a test that holds the thread.
 export function test(name, options, fn) {
-  if (typeof options === 'function') return node_test(name, { timeout: test_timeout_ms }, options);
-  return node_test(name, { timeout: test_timeout_ms, ...options }, fn);
+  if (typeof options === 'function') [options, fn] = [{}, options];
+  const { timeout = test_timeout_ms, ...rest } = options;
+  return node_test(name, { ...rest, timeout: timeout + 10000 }, async (t) => {
+    let timer;
+    const limit = new Promise((resolve, reject) => {
+      timer = setTimeout(() => {
+        const waits = waits_under_way();
+        reject(new Error(`The test ran past its ${timeout} ms, ${waits.length ? `waiting for ${waits.join('; ')}`
+          : 'in no wait of these helpers'}`));
+      }, timeout);
+    });
+    try {
+      return await Promise.race([fn(t), limit]);
+    } finally {
+      clearTimeout(timer);
+    }
+  });
 }
 export { describe } from 'node:test';
 

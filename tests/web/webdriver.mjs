@@ -17,7 +17,7 @@ const poll_ms = 25;
 // Settles as `promise` does, or rejects with `failure()` once `ms` have
 // passed: a browser or driver that stops answering fails the step that
 // waited on it, and the step is named.
-export function bounded(promise, ms, failure) {
+function bounded(promise, ms, failure) {
   let timer;
   const limit = new Promise((resolve, reject) => {
     timer = setTimeout(() => reject(failure()), Math.max(0, ms));
@@ -25,11 +25,25 @@ export function bounded(promise, ms, failure) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-const timed_out = (ms, what) => () =>
-  new Error(`Timed out after ${ms} ms waiting for ${typeof what === 'function' ? what() : what}`);
+const named = (what) => (typeof what === 'function' ? what() : what);
+const timed_out = (ms, what) => () => new Error(`Timed out after ${ms} ms waiting for ${named(what)}`);
 
-// At most `ms` for `run()`, failing as waiting for `what`.
-export const within = (ms, what, run) => bounded(Promise.resolve().then(run), ms, timed_out(ms, what));
+// The waits under way, so that a test past its own limit can say which it
+// was in.
+const waits = new Set();
+export const waits_under_way = () =>
+  [...waits].map(({ what, since }) => `${named(what)} (for ${Math.round(performance.now() - since)} ms)`);
+
+// `run()`, at most `ms` of it, failing as waiting for `what`.
+export async function within(ms, what, run, failure = timed_out(ms, what)) {
+  const wait = { what, since: performance.now() };
+  waits.add(wait);
+  try {
+    return await bounded(Promise.resolve().then(run), ms, failure);
+  } finally {
+    waits.delete(wait);
+  }
+}
 
 // An expression, shortened to name a step.
 function short(text) {
@@ -372,14 +386,16 @@ class Page {
 
   // Until `test()` is true, for at most `timeout` ms in all, each look
   // included: one that the browser does not answer fails as the wait.
-  async until(test, what, timeout = this.timeout) {
+  until(test, what, timeout = this.timeout) {
     const end = performance.now() + timeout;
     const failure = timed_out(timeout, what);
-    for (;;) {
-      if (await bounded(Promise.resolve().then(test), end - performance.now(), failure)) return;
-      if (performance.now() > end) throw failure();
-      await new Promise((resolve) => setTimeout(resolve, poll_ms));
-    }
+    return within(timeout, what, async () => {
+      for (;;) {
+        if (await bounded(Promise.resolve().then(test), end - performance.now(), failure)) return;
+        if (performance.now() > end) throw failure();
+        await new Promise((resolve) => setTimeout(resolve, poll_ms));
+      }
+    }, failure);
   }
 
   // `run()`, which waits on the browser, failing as waiting for `what`.
@@ -521,7 +537,9 @@ async function firefox({ executable, timeout }) {
 // runs on (xvfb-run): a session, and so a browser, of its own for each
 // page. The MiniBrowser saves downloads in its home folder, a scratch one.
 // The driver leads a process group of its own, which its browsers are in,
-// and is ended with it.
+// and is ended with it. A browser that ends as it starts (one that cannot
+// open the display) leaves the driver's new session unanswered: the wait
+// for it says what the driver and its browsers wrote last.
 async function webkit({ driver, minibrowser, timeout }) {
   const { Builder } = await import('selenium-webdriver');
   const scratch = mkdtempSync(join(tmpdir(), 'quentaro-webkit-'));
@@ -529,10 +547,17 @@ async function webkit({ driver, minibrowser, timeout }) {
   const port = await free_port(host);
   // In English, whatever this machine's language, as the tests read the page.
   const server = spawn(driver, [`--host=${host}`, `--port=${port}`], {
-    detached: true, stdio: 'ignore',
+    detached: true, stdio: ['ignore', 'ignore', 'pipe'],
     env: { ...process.env, HOME: scratch, LANGUAGE: 'en_US', LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' },
   });
   own_group(server.pid);
+  const last_words = [];
+  server.stderr.setEncoding('utf8').on('data', (text) => {
+    last_words.push(...text.split('\n').filter(Boolean).map((line) => line.slice(0, 300)));
+    last_words.splice(0, last_words.length - 10);
+  });
+  server.stderr.unref?.();
+  const said = () => (last_words.length ? `; its last words: ${last_words.join(' | ')}` : '');
   let exited = null;
   server.on('exit', (code, signal) => { exited = signal ?? `status ${code}`; });
   const end = () => {
@@ -559,8 +584,7 @@ async function webkit({ driver, minibrowser, timeout }) {
   }
   return {
     async open() {
-      // The first session of each starts a browser, which takes longer.
-      const session = await within(60000, `a WebKit session (${minibrowser}) from ${url}`, () =>
+      const session = await within(30000, () => `a WebKit session (${minibrowser}) from ${url}${said()}`, () =>
         new Builder().usingServer(url).withCapabilities({
           browserName: 'MiniBrowser',
           unhandledPromptBehavior: 'accept',
