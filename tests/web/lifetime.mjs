@@ -4,10 +4,13 @@
 // killed outright. Each is a process group of its own, killed whole, so that
 // what it started (a driver's browsers, their web processes) goes with it.
 // A watchdog, which reads the groups from a pipe, kills those still there
-// when the pipe closes: node has ended, however it ended.
+// when the pipe closes: node has ended, however it ended. Their scratch
+// folders go with them, where node ends by its own hand.
 import { spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
 
 const groups = new Set();
+const folders = new Set();
 let watchdog = null;
 
 const watchdog_script = `
@@ -55,9 +58,21 @@ export function own_group(group) {
   tell_watchdog(`+${group}`);
 }
 
+// The folder `path` is removed as this process ends, if not before.
+export function own_folder(path) {
+  folders.add(path);
+  return path;
+}
+
+export function end_folder(path) {
+  folders.delete(path);
+  rmSync(path, { recursive: true, force: true });
+}
+
 function end_all() {
   for (const group of groups) kill_group(group);
   groups.clear();
+  for (const path of folders) end_folder(path);
 }
 
 process.on('exit', end_all);

@@ -6,11 +6,11 @@
 // locators are resolved in the page by `agent` below, by roles and
 // accessible names, labels and text as Playwright matches them.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
-import { end_group, own_group } from './lifetime.mjs';
+import { end_folder, end_group, own_folder, own_group } from './lifetime.mjs';
 
 const poll_ms = 25;
 
@@ -483,7 +483,7 @@ const own_loopback = () => `127.${[0, 0, 0].map(() => 1 + Math.floor(Math.random
 // each page. Puppeteer starts it in a process group of its own.
 async function firefox({ executable, timeout }) {
   const { default: puppeteer } = await import('puppeteer-core');
-  const scratch = mkdtempSync(join(tmpdir(), 'quentaro-firefox-'));
+  const scratch = own_folder(mkdtempSync(join(tmpdir(), 'quentaro-firefox-')));
   const downloads = join(scratch, 'downloads');
   const browser = await within(60000, `Firefox (${executable}) to start`, () => puppeteer.launch({
     browser: 'firefox',
@@ -527,7 +527,7 @@ async function firefox({ executable, timeout }) {
         await within(timeout, 'Firefox to close', () => browser.close());
       } finally {
         if (group) end_group(group);
-        rmSync(scratch, { recursive: true, force: true });
+        end_folder(scratch);
       }
     },
   };
@@ -542,7 +542,7 @@ async function firefox({ executable, timeout }) {
 // for it says what the driver and its browsers wrote last.
 async function webkit({ driver, minibrowser, timeout }) {
   const { Builder } = await import('selenium-webdriver');
-  const scratch = mkdtempSync(join(tmpdir(), 'quentaro-webkit-'));
+  const scratch = own_folder(mkdtempSync(join(tmpdir(), 'quentaro-webkit-')));
   const host = own_loopback();
   const port = await free_port(host);
   // In English, whatever this machine's language, as the tests read the page.
@@ -562,7 +562,7 @@ async function webkit({ driver, minibrowser, timeout }) {
   server.on('exit', (code, signal) => { exited = signal ?? `status ${code}`; });
   const end = () => {
     end_group(server.pid);
-    rmSync(scratch, { recursive: true, force: true });
+    end_folder(scratch);
   };
   const url = `http://${host}:${port}`;
   try {
