@@ -4,12 +4,13 @@
 // refused, an image listed and the edit dialog open, the console header's
 // notes and title shown; in both languages, light and dark, at a desktop's
 // width and a phone's.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { browser_per_file, load, temp_dir, demo_folder, pack_in, write_files, console_program } from './support.mjs';
+import {
+  test, browser_per_file, load, temp_dir, demo_folder, pack_in, write_files, console_program,
+} from './support.mjs';
 import { catalogues } from '../../web/words.js';
 
 const session = browser_per_file();

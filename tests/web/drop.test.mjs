@@ -4,12 +4,12 @@
 // the desktop cannot be scripted.
 // browsers: chromium firefox
 // Not in WebKit: its WebDriver cannot drop files, nor hand the page a folder.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { readdirSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, download, read, run_to_end,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, download, read,
+  run_to_end,
 } from './support.mjs';
 
 const session = browser_per_file();

@@ -3,14 +3,13 @@
 // what quentaro-pack makes of the unpacked folder with the same changes, and
 // the .zip packs it again with nothing added. Refusals are quentaro-unpack's messages.
 // browsers: chromium firefox webkit
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read, run_to_end,
-  quoted_message,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read,
+  run_to_end, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();

@@ -4,11 +4,10 @@
 // alert when its module or its worker cannot start.
 // browsers: chromium
 // Chromium only: the question before leaving and the colour schemes are Playwright's to answer and emulate.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { writeFileSync } from 'node:fs';
-import { open_browser, load, temp_dir, write_files, pack_in, read, page_path } from './support.mjs';
+import { test, describe, open_browser, load, temp_dir, write_files, pack_in, read, page_path } from './support.mjs';
 import { pathToFileURL } from 'node:url';
 
 async function with_page(t, work) {

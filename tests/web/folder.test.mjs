@@ -3,12 +3,12 @@
 // browsers: chromium
 // Chromium only: a folder is handed to a page through Playwright alone (WebDriver hands WebKit one empty
 // file in its place).
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read, run_to_end, quoted_message,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
+  run_to_end, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();

@@ -1,7 +1,7 @@
 // The form's state without a browser: its operations as the views call
 // them, the configuration text made from it with the page's own module, and
 // which control a refusal names.
-import { test, describe } from 'node:test';
+import { test, describe } from './support.mjs';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {

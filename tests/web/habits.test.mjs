@@ -3,11 +3,11 @@
 // quotes of Explorer's "Copy as path", the configuration one folder down, a
 // path in Shift_JIS (Japanese Windows' "ANSI").
 // The message itself stays quentaro-pack's.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, shown, run_to_end, quoted_message,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, shown, run_to_end,
+  quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();

@@ -1,12 +1,11 @@
 // Build by hand: the form's image equals what quentaro-pack makes from the
 // configuration the page offers, and a refusal names and focuses its control.
 // browsers: chromium firefox webkit
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { rmSync, utimesSync, writeFileSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, download, shown, read, run_to_end,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, download, shown, read, run_to_end,
 } from './support.mjs';
 
 const session = browser_per_file();

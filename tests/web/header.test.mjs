@@ -6,11 +6,10 @@
 // Nothing is refused for it. The headers are the test's own.
 // browsers: chromium firefox webkit
 // (Opening a folder is tried in Chromium alone: WebDriver picks single files.)
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import {
-  browser_kind, browser_per_file, load, temp_dir, write_files, pack_in, list_in, shown, run_to_end, quoted_message,
+  test, describe, browser_kind, browser_per_file, load, temp_dir, write_files, pack_in, list_in, shown, run_to_end, quoted_message,
   console_program,
 } from './support.mjs';
 

@@ -1,9 +1,8 @@
 // A click in a full form changes only the nodes of the title it is in (and
 // the announcement of what it did): the views are keyed by title and tape.
 // browsers: chromium firefox webkit
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browser_per_file, load } from './support.mjs';
+import { test, browser_per_file, load } from './support.mjs';
 
 const session = browser_per_file();
 

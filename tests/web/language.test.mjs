@@ -2,10 +2,11 @@
 // control switches and the choice is remembered where the browser lets the
 // page keep it. The Japanese page has no English word left but key names,
 // file names and the messages it quotes, which are the English page's.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { browser_per_file, load, temp_dir, write_files, pack_in, shown, run_to_end } from './support.mjs';
+import {
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, shown, run_to_end,
+} from './support.mjs';
 import { catalogues } from '../../web/words.js';
 
 const session = browser_per_file();

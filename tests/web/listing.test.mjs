@@ -1,12 +1,11 @@
 // Open an image: the Listing is exactly what quentaro-list prints for a file
 // of that name, its messages too, and the titles stand in a table.
 // browsers: chromium firefox webkit
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { truncateSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, read, quoted_message,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, read, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();

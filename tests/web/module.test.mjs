@@ -3,7 +3,7 @@
 // kind the C++ lists reaches the page by its name; a refusal comes with its
 // subject and its words apart; the form's configuration text is the
 // writer's; the edit takes the directory where the listing found it.
-import { test } from 'node:test';
+import { test } from './support.mjs';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';

@@ -3,12 +3,11 @@
 // folder built again unchanged giving the same bytes.
 // browsers: chromium
 // Chromium only: most of these open a folder, which only Playwright can hand a page.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
+  test, describe, browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
   is_focused, in_view, run_to_end, quoted_message,
 } from './support.mjs';
 

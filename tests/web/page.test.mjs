@@ -3,13 +3,13 @@
 // window and a phone; it refuses a file too large for its memory plainly.
 // browsers: chromium
 // Chromium only: it opens a folder, records requests and emulates colour schemes, as only Playwright does.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { truncateSync } from 'node:fs';
 import {
-  open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, read, page_path, page_url,
+  test, describe, open_browser, load, temp_dir, write_files, pack_in, demo_folder, download, read, page_path,
+  page_url,
 } from './support.mjs';
 
 async function with_page(t, work) {
@@ -25,6 +25,24 @@ async function pack_and_list(page, dir) {
   assert.deepEqual(image, read(join(dir, 'QUENTARO.GBA')));
   await page.getByLabel('Open an image', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
   await page.getByLabel('Listing', { exact: true }).getByText('3 titles').waitFor();
+}
+
+// Waits for `done` (a locator) as long as the reading of files moves on: a
+// read of gigabytes takes what the machine gives it, and the wait fails once
+// the page's progress bars have stood still for `still_ms`.
+async function while_reading(page, done, still_ms = 30000) {
+  const bars = page.getByRole('progressbar');
+  let last = null;
+  let since = performance.now();
+  while (!(await done.isVisible())) {
+    const now = await bars.evaluateAll((found) => found.map((bar) => `${bar.value} of ${bar.max}`).join(', '));
+    if (now !== last) {
+      [last, since] = [now, performance.now()];
+    } else if (performance.now() - since > still_ms) {
+      throw new Error(`Waiting for ${done}: the reading stood still for ${still_ms} ms, at ${now || 'no bar'}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 function page_only(requests, url) {
@@ -171,11 +189,16 @@ describe('the page', () => {
   });
 
   // The page's image is made of the picked files themselves, so a file
-  // larger than the module's memory can address is packed as it is.
-  test('a file larger than the module can hold is packed, and the next build works', async (t) => {
+  // larger than the module's memory can address (4 GiB) is packed as it is:
+  // one just past it shows that, and reads through in the test's time.
+  // About 45 s on a two-core machine beside the other suites, and longer on a
+  // busier one: it waits while the read moves on, within a limit of its own.
+  const reads_gigabytes = { timeout: 200000 };
+  test('a file larger than the module can hold is packed, and the next build works', reads_gigabytes, async (t) => {
     const dir = temp_dir(t);
+    const core_size = 4 * 2 ** 30 + 64 * 2 ** 10;
     write_files(dir, { 'core.bin': '', 'ipl.rom': 'R'.repeat(64), 't.tape': 'T'.repeat(99) });
-    truncateSync(join(dir, 'core.bin'), 5 * 2 ** 30);
+    truncateSync(join(dir, 'core.bin'), core_size);
     await with_page(t, async ({ page }) => {
       await load(page);
       await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'core.bin'));
@@ -184,9 +207,9 @@ describe('the page', () => {
       await page.getByLabel('Name', { exact: true }).fill('Big');
       await page.getByLabel('Tape images', { exact: true }).setInputFiles(join(dir, 't.tape'));
       await page.getByRole('button', { name: 'Build image' }).click();
-      const size = 5 * 2 ** 30 + 64 + 2 * 32 + 99;
-      await page.getByText(`Built QUENTARO.GBA, ${size.toLocaleString('en')} bytes.`, { exact: true })
-        .waitFor({ timeout: 120000 });
+      const size = core_size + 64 + 2 * 32 + 99;
+      await while_reading(page, page.getByText(`Built QUENTARO.GBA, ${size.toLocaleString('en')} bytes.`,
+        { exact: true }));
 
       await page.getByLabel('Emulator core', { exact: true }).setInputFiles(join(dir, 'ipl.rom'));
       await page.getByRole('button', { name: 'Build image' }).click();

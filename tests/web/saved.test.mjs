@@ -7,7 +7,6 @@
 // to keep not in WebKit: from file:// the page reads its files for the worker, so its build of 300 MiB
 // and the check at its save take most of this file's time there, and WebKit writes a download under its
 // own name as it comes, which a pause in the writing makes look whole.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
@@ -16,7 +15,7 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 import {
-  browser_per_file, browser_kind, load, temp_dir, write_files, pack_in, unpack_in, download, read, run_to_end,
+  test, describe, browser_per_file, browser_kind, load, temp_dir, write_files, pack_in, unpack_in, download, read, run_to_end,
 } from './support.mjs';
 
 const session = browser_per_file();

@@ -12,9 +12,10 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, copyFileSy
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { before, after } from 'node:test';
+import { before, after, test as node_test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { launch_webdriver } from './webdriver.mjs';
+import './lifetime.mjs';
+import { launch_webdriver, waits_under_way, within } from './webdriver.mjs';
 
 function setting(name) {
   const value = process.env[name];
@@ -31,6 +32,45 @@ const cmake = setting('CMAKE_COMMAND');
 const source_dir = setting('QUENTARO_SOURCE_DIR');
 
 const step_timeout_ms = 15000;
+// A test's own limit, below its file's (tests/web/CMakeLists.txt), so that a
+// test that stops is named, and the step it waited on.
+const test_timeout_ms = 60000;
+
+// node:test's test(), each held to `test_timeout_ms` unless its options say
+// (`timeout`); past it, the test fails naming the waits it was in. Node's
+// own limit, a little later, is there for a test that holds the thread.
+export function test(name, options, fn) {
+  if (typeof options === 'function') [options, fn] = [{}, options];
+  const { timeout = test_timeout_ms, ...rest } = options;
+  return node_test(name, { ...rest, timeout: timeout + 10000 }, async (t) => {
+    let timer;
+    const limit = new Promise((resolve, reject) => {
+      timer = setTimeout(() => {
+        const waits = waits_under_way();
+        reject(new Error(`The test ran past its ${timeout} ms, ${waits.length ? `waiting for ${waits.join('; ')}`
+          : 'in no wait of these helpers'}`));
+      }, timeout);
+    });
+    try {
+      return await Promise.race([fn(t), limit]);
+    } finally {
+      clearTimeout(timer);
+    }
+  });
+}
+export { describe } from 'node:test';
+
+// `run()`, a step that waits on the page, failing as waiting for `what`:
+// Playwright bounds each of its waits but names only some, and bounds no
+// evaluation.
+async function step(what, run, timeout = step_timeout_ms) {
+  try {
+    return await within(timeout + 5000, what, run);
+  } catch (error) {
+    if (error.message.includes(what)) throw error;
+    throw new Error(`Waiting for ${what}: ${error.message}`, { cause: error });
+  }
+}
 
 // 'chromium', 'firefox' or 'webkit'.
 export const browser_kind = process.env.QUENTARO_BROWSER || 'chromium';
@@ -43,11 +83,11 @@ function launch() {
     return launch_webdriver('webkit', { driver: setting('QUENTARO_WEBKIT_DRIVER'),
       minibrowser: setting('QUENTARO_MINIBROWSER'), timeout: step_timeout_ms });
   }
-  return chromium.launch({
+  return step('Chromium to start', () => chromium.launch({
     executablePath: setting('QUENTARO_CHROMIUM'),
     args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'],
-    timeout: 30000,
-  });
+    timeout: 60000,
+  }), 60000);
 }
 
 // A context of its own in `browser`, with one page; every request the page
@@ -58,12 +98,12 @@ async function open_context(browser, options = {}) {
     const { page, close } = await browser.open();
     return { browser, context: { close }, page, requests: [], errors: [] };
   }
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
-                                             locale: 'en-US', ...options });
+  const context = await step('a browser context', () => browser.newContext({ acceptDownloads: true,
+    viewport: { width: 1280, height: 800 }, locale: 'en-US', ...options }));
   context.setDefaultTimeout(step_timeout_ms);
   const requests = [];
   context.on('request', (request) => requests.push(request.url()));
-  const page = await context.newPage();
+  const page = await step('a page', () => context.newPage());
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   return { browser, context, page, requests, errors };
@@ -82,17 +122,17 @@ export async function open_browser() {
 export function browser_per_file() {
   let browser = null;
   before(async () => { browser = await launch(); });
-  after(async () => { await browser?.close(); });
+  after(() => browser && step('the browser to close', () => browser.close()));
   return async (t, options) => {
     const opened = await open_context(browser, options);
-    t.after(() => opened.context.close());
+    t.after(() => step('the browser context to close', () => opened.context.close()));
     return opened;
   };
 }
 
 export async function load(page, url = page_url) {
-  await page.goto(url);
-  await page.locator('body[data-ready=true]').waitFor();
+  await step(`${url} to load`, () => page.goto(url));
+  await step('body[data-ready=true], the page started', () => page.locator('body[data-ready=true]').waitFor());
 }
 
 export function temp_dir(t) {
@@ -138,22 +178,23 @@ const recent_downloads = new WeakMap();  // page -> when its last downloads were
 
 // The bytes behind a download link, once it is shown.
 export async function download(page, name) {
-  if (browser_kind !== 'chromium') return page.download(page.getByRole('link', { name, exact: true }));
+  const link = page.getByRole('link', { name, exact: true });
+  if (browser_kind !== 'chromium') return page.download(link);  // which names its waits
+  const what = `the download of ${JSON.stringify(name)}`;
   const seen = recent_downloads.get(page) ?? [];
   recent_downloads.set(page, seen);
   for (let left; seen.length === burst_limit && (left = seen[0] + burst_ms - performance.now()) >= 0;) {
     await new Promise((resolve) => setTimeout(resolve, left + 1));
   }
-  const link = page.getByRole('link', { name, exact: true });
-  const [file] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const [file] = await step(what, () => Promise.all([page.waitForEvent('download'), link.click()]));
   seen.push(performance.now());
   if (seen.length > burst_limit) seen.shift();
-  return readFileSync(await file.path());
+  return readFileSync(await step(`${what} to be saved`, () => file.path()));
 }
 
 // What the build shows in its one alert, once a run has ended.
 export async function alert_text(page) {
-  return page.getByRole('alert').textContent();
+  return step('the alert', () => page.getByRole('alert').textContent());
 }
 
 // A message as the page shows it: decoded as TextDecoder decodes, without its line feed.
@@ -173,16 +214,17 @@ export async function in_view(page, locator) {
 // result or an alert. What the status and the alert said of an earlier run
 // must be gone first: a run starts by clearing them.
 export async function run_to_end(page, action) {
-  const earlier = await page.evaluateHandle(() =>
-    ['#status', '#alert'].map((id) => document.querySelector(id).firstChild).filter((node) => node));
+  const earlier = await step('the status and the alert before the run', () => page.evaluateHandle(() =>
+    ['#status', '#alert'].map((id) => document.querySelector(id).firstChild).filter((node) => node)));
   await action();
-  await page.waitForFunction((nodes) => nodes.every((node) => !node.isConnected), earlier);
-  await earlier.dispose();
-  await page.waitForFunction(() => {
+  await step('the run to start (the status and the alert cleared)',
+    () => page.waitForFunction((nodes) => nodes.every((node) => !node.isConnected), earlier));
+  await step('the status and the alert to be let go', () => earlier.dispose());
+  await step('the run to end in a result or an alert (#status, #alert, #downloads)', () => page.waitForFunction(() => {
     const status = document.querySelector('#status').textContent;
     return !status.startsWith('Building') && !status.startsWith('Packing') &&
       (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden);
-  });
+  }));
 }
 
 // The command line's message that a refusal quotes after the page's words

@@ -6,16 +6,64 @@
 // locators are resolved in the page by `agent` below, by roles and
 // accessible names, labels and text as Playwright matches them.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
+import { end_folder, end_group, own_folder, own_group } from './lifetime.mjs';
 
 const poll_ms = 25;
 
-// In the page: finds the elements a locator's steps name. Installed once
-// in each document, as window.__quentaro_agent.
+// Settles as `promise` does, or rejects with `failure()` once `ms` have
+// passed: a browser or driver that stops answering fails the step that
+// waited on it, and the step is named.
+function bounded(promise, ms, failure) {
+  let timer;
+  const limit = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(failure()), Math.max(0, ms));
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+const named = (what) => (typeof what === 'function' ? what() : what);
+const timed_out = (ms, what) => () => new Error(`Timed out after ${ms} ms waiting for ${named(what)}`);
+
+// The waits under way, so that a test past its own limit can say which it
+// was in.
+const waits = new Set();
+export const waits_under_way = () =>
+  [...waits].map(({ what, since }) => `${named(what)} (for ${Math.round(performance.now() - since)} ms)`);
+
+// `run()`, at most `ms` of it, failing as waiting for `what`.
+export async function within(ms, what, run, failure = timed_out(ms, what)) {
+  const wait = { what, since: performance.now() };
+  waits.add(wait);
+  try {
+    return await bounded(Promise.resolve().then(run), ms, failure);
+  } finally {
+    waits.delete(wait);
+  }
+}
+
+// An expression, shortened to name a step.
+function short(text) {
+  const line = String(text).replace(/\s+/g, ' ');
+  return line.length > 160 ? `${line.slice(0, 160)}...` : line;
+}
+
+// In the page: finds the elements a locator's steps name, and keeps the
+// size of each Blob that an object URL is made for, as a download's is known
+// by its link (a page from file:// cannot fetch its own blob: URLs in these
+// browsers). Installed once in each document, as window.__quentaro_agent,
+// before the test's first look at the page, so before any run.
 function agent() {
+  const sizes = new Map();
+  const make_url = URL.createObjectURL;
+  URL.createObjectURL = function (object) {
+    const url = make_url.call(this, object);
+    if (object instanceof Blob) sizes.set(url, object.size);
+    return url;
+  };
   const norm = (text) => (text ?? '').replace(/\s+/g, ' ').trim();
   const matcher = (pattern, exact) => {
     if (pattern && pattern.regex !== undefined) {
@@ -181,6 +229,7 @@ function agent() {
   };
   return {
     locate: (steps) => steps.reduce(apply, [document]),
+    size_of: (url) => sizes.get(url),
     visible,
     revive,
     keep(value) {
@@ -208,7 +257,7 @@ class JSHandle {
   }
 
   async dispose() {
-    await this.page.engine.value(`${agent_expression}.drop(${this.id})`);
+    await this.page.value(`${agent_expression}.drop(${this.id})`, 'a handle to be let go');
   }
 }
 
@@ -229,8 +278,10 @@ class Locator {
   last() { return this.nth(-1); }
 
   found(then) { return `${agent_expression}.locate(${json(this.steps)})${then}`; }
-  count() { return this.page.engine.value(this.found('.length')); }
-  allTextContents() { return this.page.engine.value(this.found('.map((el) => el.textContent)')); }
+  count() { return this.page.value(this.found('.length'), `the count of ${json(this.steps)}`); }
+  allTextContents() {
+    return this.page.value(this.found('.map((el) => el.textContent)'), `the texts of ${json(this.steps)}`);
+  }
 
   async waitFor({ state = 'visible', timeout } = {}) {
     const test = {
@@ -252,7 +303,7 @@ class Locator {
       if (count > 1) throw new Error(`strict mode: ${count} elements for ${json(this.steps)}`);
       return ready;
     }, `one element: ${json(this.steps)}`);
-    return this.page.engine.value(`((el) => ${body})(${this.found('[0]')})`);
+    return this.page.value(`((el) => ${body})(${this.found('[0]')})`, `${short(body)} on ${json(this.steps)}`);
   }
 
   textContent() { return this.on_one('el.textContent'); }
@@ -263,8 +314,9 @@ class Locator {
   evaluate(fn, arg) { return this.on_one(`(${fn})(el, ${agent_expression}.revive(${arg_json(arg)}))`); }
 
   async isVisible() {
-    const [count, shown] = await this.page.engine.value(
-      this.found('.reduce(([n, v], el) => [n + 1, v || window.__quentaro_agent.visible(el)], [0, false])'));
+    const [count, shown] = await this.page.value(
+      this.found('.reduce(([n, v], el) => [n + 1, v || window.__quentaro_agent.visible(el)], [0, false])'),
+      `whether ${json(this.steps)} is visible`);
     if (count > 1) throw new Error(`strict mode: ${count} elements for ${json(this.steps)}`);
     return shown;
   }
@@ -303,7 +355,8 @@ class Locator {
       requestAnimationFrame(() => resolve(JSON.stringify(el.getBoundingClientRect()) === before));
     })))(${this.found('[0]')})`;
     await this.page.until(() => this.page.engine.value(still), `a still element: ${json(this.steps)}`);
-    await this.page.engine.click(await this.page.engine.element(this.found('[0]')));
+    await this.page.step(`a click on ${json(this.steps)}`,
+      async () => this.page.engine.click(await this.page.engine.element(this.found('[0]'))));
   }
 
   // Paths, or { name, buffer } files, which are written to a folder first.
@@ -315,7 +368,8 @@ class Locator {
       return path;
     });
     await this.on_one('null');
-    await this.page.engine.upload(await this.page.engine.element(this.found('[0]')), list);
+    await this.page.step(`the pick of ${list.join(', ')} in ${json(this.steps)}`,
+      async () => this.page.engine.upload(await this.page.engine.element(this.found('[0]')), list));
   }
 }
 
@@ -330,26 +384,35 @@ class Page {
     this.root = new Locator(this, []);
   }
 
-  async until(test, what, timeout = this.timeout) {
+  // Until `test()` is true, for at most `timeout` ms in all, each look
+  // included: one that the browser does not answer fails as the wait.
+  until(test, what, timeout = this.timeout) {
     const end = performance.now() + timeout;
-    for (;;) {
-      if (await test()) return;
-      if (performance.now() > end) {
-        throw new Error(`Timed out after ${timeout} ms waiting for ${typeof what === 'function' ? what() : what}`);
+    const failure = timed_out(timeout, what);
+    return within(timeout, what, async () => {
+      for (;;) {
+        if (await bounded(Promise.resolve().then(test), end - performance.now(), failure)) return;
+        if (performance.now() > end) throw failure();
+        await new Promise((resolve) => setTimeout(resolve, poll_ms));
       }
-      await new Promise((resolve) => setTimeout(resolve, poll_ms));
-    }
+    }, failure);
   }
 
-  goto(url) { return this.engine.goto(url); }
+  // `run()`, which waits on the browser, failing as waiting for `what`.
+  step(what, run) { return within(this.timeout, what, run); }
+  value(expression, what = `the page to run ${short(expression)}`) {
+    return this.step(what, () => this.engine.value(expression));
+  }
+
+  goto(url) { return this.step(`${url} to load`, () => this.engine.goto(url)); }
   getByRole(...args) { return this.root.getByRole(...args); }
   getByLabel(...args) { return this.root.getByLabel(...args); }
   getByText(...args) { return this.root.getByText(...args); }
   locator(css) { return this.root.locator(css); }
-  evaluate(fn, arg) { return this.engine.value(`(${fn})(${agent_expression}.revive(${arg_json(arg)}))`); }
+  evaluate(fn, arg) { return this.value(`(${fn})(${agent_expression}.revive(${arg_json(arg)}))`); }
 
   async evaluateHandle(fn, arg) {
-    const id = await this.engine.value(
+    const id = await this.value(
       `${agent_expression}.keep((${fn})(${agent_expression}.revive(${arg_json(arg)})))`);
     return new JSHandle(this, id);
   }
@@ -359,16 +422,17 @@ class Page {
   }
 
   // The bytes of the download that clicking `link` starts, once the browser
-  // has saved it whole; the file is removed after, so that the next of the
+  // has saved it whole: under the name the page gives it, as large as what
+  // the link holds (a browser may write a file a piece at a time, under its
+  // own name or not). The file is removed after, so that the next of the
   // same name is saved under that name too.
   async download(link) {
     const partial = /\.(part|download|wkdownload|crdownload)$/;
-    // The name the page gives the file: a browser may write it under names
-    // of its own first and rename it once whole.
     const wanted = await link.getAttribute('download');
+    const size = await link.evaluate((el) => window.__quentaro_agent.size_of(el.href));
+    if (size === undefined) throw new Error(`the size of what ${JSON.stringify(link.steps)} holds is not known`);
     const before = new Set(readdirSync(this.downloads));
     await link.click();
-    let last = null;
     let path = null;
     // WebKit now and then takes no notice of a click on a link that the page
     // has just shown: it is clicked once more if no download has begun.
@@ -384,45 +448,49 @@ class Page {
       if (names.some((name) => partial.test(name)) || fresh.length !== 1) return false;
       if (wanted && fresh[0] !== wanted) return false;
       path = join(this.downloads, fresh[0]);
-      let size;
       try {
-        size = statSync(path).size;
+        return statSync(path).size === size;
       } catch {
         return false;  // renamed between the look and the stat
       }
-      const settled = size === last;
-      last = size;
-      return settled;
-    }, () => `a download, with ${readdirSync(this.downloads).join(', ')} in ${this.downloads}`);
+    }, () => `the download of ${wanted} (${size} bytes), with ${readdirSync(this.downloads)
+      .map((name) => `${name} of ${statSync(join(this.downloads, name), { throwIfNoEntry: false })?.size} bytes`)
+      .join(', ') || 'nothing'} in ${this.downloads}`);
     const bytes = readFileSync(path);
     unlinkSync(path);
     return bytes;
   }
 }
 
-// A TCP port nothing listens on now.
-function free_port() {
+// A TCP port nothing listens on now, at `host`.
+function free_port(host) {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(0, host, () => {
       const { port } = server.address();
       server.close(() => resolve(port));
     });
   });
 }
 
+// A loopback address of this file's own (all of 127/8 is this machine's), so
+// that no other test's driver can take the port its driver is given, nor
+// answer in its place.
+const own_loopback = () => `127.${[0, 0, 0].map(() => 1 + Math.floor(Math.random() * 254)).join('.')}`;
+
 // Firefox over WebDriver BiDi: one browser, and a context of its own for
-// each page.
+// each page. Puppeteer starts it in a process group of its own.
 async function firefox({ executable, timeout }) {
   const { default: puppeteer } = await import('puppeteer-core');
-  const scratch = mkdtempSync(join(tmpdir(), 'quentaro-firefox-'));
+  const scratch = own_folder(mkdtempSync(join(tmpdir(), 'quentaro-firefox-')));
   const downloads = join(scratch, 'downloads');
-  const browser = await puppeteer.launch({
+  const browser = await within(60000, `Firefox (${executable}) to start`, () => puppeteer.launch({
     browser: 'firefox',
     executablePath: executable,
     headless: true,
-    timeout: 30000,
+    timeout: 60000,
+    protocolTimeout: timeout,
     extraPrefsFirefox: {
       'browser.download.dir': downloads,
       'browser.download.folderList': 2,
@@ -434,12 +502,14 @@ async function firefox({ executable, timeout }) {
       'intl.accept_languages': 'en-US',
       'intl.locale.requested': 'en-US',
     },
-  });
+  }));
+  const group = browser.process()?.pid;
+  if (group) own_group(group);
   return {
     async open() {
-      const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      await page.setViewport({ width: 1280, height: 800 });
+      const context = await within(timeout, 'a Firefox context', () => browser.createBrowserContext());
+      const page = await within(timeout, 'a Firefox page', () => context.newPage());
+      await within(timeout, 'the window size', () => page.setViewport({ width: 1280, height: 800 }));
       // Leaving a changed form asks first; a test's next load leaves it.
       page.on('dialog', (dialog) => dialog.accept());
       const engine = {
@@ -449,11 +519,16 @@ async function firefox({ executable, timeout }) {
         upload: (element, paths) => element.uploadFile(...paths),
         goto: (url) => page.goto(url),
       };
-      return { page: new Page(engine, { downloads, scratch, timeout }), close: () => context.close() };
+      const close = () => within(timeout, 'the Firefox context to close', () => context.close());
+      return { page: new Page(engine, { downloads, scratch, timeout }), close };
     },
     async close() {
-      await browser.close();
-      rmSync(scratch, { recursive: true, force: true });
+      try {
+        await within(timeout, 'Firefox to close', () => browser.close());
+      } finally {
+        if (group) end_group(group);
+        end_folder(scratch);
+      }
     },
   };
 }
@@ -461,32 +536,70 @@ async function firefox({ executable, timeout }) {
 // WebKitGTK's MiniBrowser through WebKitWebDriver, on the display the test
 // runs on (xvfb-run): a session, and so a browser, of its own for each
 // page. The MiniBrowser saves downloads in its home folder, a scratch one.
+// The driver leads a process group of its own, which its browsers are in,
+// and is ended with it. A browser that ends as it starts (one that cannot
+// open the display) leaves the driver's new session unanswered: the wait
+// for it says what the driver and its browsers wrote last.
 async function webkit({ driver, minibrowser, timeout }) {
   const { Builder } = await import('selenium-webdriver');
-  const scratch = mkdtempSync(join(tmpdir(), 'quentaro-webkit-'));
-  const port = await free_port();
+  const scratch = own_folder(mkdtempSync(join(tmpdir(), 'quentaro-webkit-')));
+  const host = own_loopback();
+  const port = await free_port(host);
   // In English, whatever this machine's language, as the tests read the page.
-  const server = spawn(driver, [`--port=${port}`], {
-    stdio: 'ignore', env: { ...process.env, HOME: scratch, LANGUAGE: 'en_US', LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' },
+  const server = spawn(driver, [`--host=${host}`, `--port=${port}`], {
+    detached: true, stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, HOME: scratch, LANGUAGE: 'en_US', LC_ALL: 'C.UTF-8', LANG: 'C.UTF-8' },
   });
-  const url = `http://127.0.0.1:${port}`;
-  const started = performance.now();
-  for (;;) {
-    try {
-      if ((await (await fetch(`${url}/status`)).json()).value.ready) break;
-    } catch (error) {
-      if (performance.now() - started > 30000) throw new Error(`${driver} did not start: ${error}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  own_group(server.pid);
+  const last_words = [];
+  server.stderr.setEncoding('utf8').on('data', (text) => {
+    last_words.push(...text.split('\n').filter(Boolean).map((line) => line.slice(0, 300)));
+    last_words.splice(0, last_words.length - 10);
+  });
+  server.stderr.unref?.();
+  const said = () => (last_words.length ? `; its last words: ${last_words.join(' | ')}` : '');
+  let exited = null;
+  server.on('exit', (code, signal) => { exited = signal ?? `status ${code}`; });
+  const end = () => {
+    end_group(server.pid);
+    end_folder(scratch);
+  };
+  const url = `http://${host}:${port}`;
+  try {
+    await within(60000, `${driver} to answer at ${url}/status`, async () => {
+      for (;;) {
+        if (exited) throw new Error(`${driver} ended (${exited}) before it answered at ${url}`);
+        try {
+          const answer = await fetch(`${url}/status`, { signal: AbortSignal.timeout(5000) });
+          if ((await answer.json()).value.ready) return;
+        } catch {
+          // not listening yet
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    });
+  } catch (error) {
+    end();
+    throw error;
   }
   return {
     async open() {
-      const session = await new Builder().usingServer(url).withCapabilities({
-        browserName: 'MiniBrowser',
-        unhandledPromptBehavior: 'accept',
-        'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] },
-      }).build();
-      await session.manage().window().setRect({ width: 1280, height: 800 });
+      const session = await within(30000, () => `a WebKit session (${minibrowser}) from ${url}${said()}`, () =>
+        new Builder().usingServer(url).withCapabilities({
+          browserName: 'MiniBrowser',
+          unhandledPromptBehavior: 'accept',
+          'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] },
+        }).build());
+      const quit = () => within(timeout, 'the WebKit session to end', () => session.quit());
+      try {
+        await within(timeout, 'the window size and the time limits', async () => {
+          await session.manage().setTimeouts({ script: timeout, pageLoad: timeout });
+          await session.manage().window().setRect({ width: 1280, height: 800 });
+        });
+      } catch (error) {
+        await quit().catch(() => {});
+        throw error;
+      }
       const run = async (expression) => {
         const { value, error } = await session.executeAsyncScript(`const done = arguments[arguments.length - 1];
           Promise.resolve().then(() => ${expression}).then((value) => done({ value }),
@@ -519,17 +632,13 @@ async function webkit({ driver, minibrowser, timeout }) {
       // window closes would hold the session's end: the page is let go
       // without one (a listener that runs before the page's own).
       const close = async () => {
-        await session.executeScript(`window.addEventListener('beforeunload',
-          (event) => event.stopImmediatePropagation(), true);`).catch(() => {});
-        await session.quit();
+        await within(timeout, 'the page to be let go', () => session.executeScript(`window.addEventListener(
+          'beforeunload', (event) => event.stopImmediatePropagation(), true);`)).catch(() => {});
+        await quit();
       };
       return { page: new Page(engine, { downloads: scratch, scratch, timeout }), close };
     },
-    pid: server.pid,  // the driver's: the browsers it starts are below it
-    async close() {
-      server.kill();
-      rmSync(scratch, { recursive: true, force: true });
-    },
+    async close() { end(); },
   };
 }
 

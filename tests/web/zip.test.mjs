@@ -1,6 +1,6 @@
 // The page's .zip writer, read back by Info-ZIP's unzip: every file's bytes
 // and CRC-32, with and without ZIP64 fields.
-import { test } from 'node:test';
+import { test } from './support.mjs';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';

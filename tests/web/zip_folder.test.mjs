@@ -3,12 +3,11 @@
 // cartridge folder, or is damaged, is refused in the page's words.
 // browsers: chromium firefox webkit
 // The drop is left out in WebKit, whose WebDriver cannot drop files.
-import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  browser_kind, browser_per_file, load, temp_dir, pack_in, demo_folder, download, read, run_to_end,
+  test, describe, browser_kind, browser_per_file, load, temp_dir, pack_in, demo_folder, download, read, run_to_end,
 } from './support.mjs';
 import { entry_data, folder_archives, python_zip } from './zip_archives.mjs';
 import { catalogues } from '../../web/words.js';
