@@ -35,7 +35,9 @@ async function while_reading(page, done, still_ms = 30000) {
   let last = null;
   let since = performance.now();
   while (!(await done.isVisible())) {
-    const now = await bars.evaluateAll((found) => found.map((bar) => `${bar.value} of ${bar.max}`).join(', '));
+    const now = await bars.evaluateAll((found) => found.map((bar) =>
+      `${document.getElementById(bar.getAttribute('aria-labelledby'))?.textContent} (${bar.value} of ${bar.max})`)
+      .join(', '));
     if (now !== last) {
       [last, since] = [now, performance.now()];
     } else if (performance.now() - since > still_ms) {
