@@ -31,37 +31,13 @@ export function keep_plan(sizes) {
 const error_name = (error) => String(error?.name || error);
 const max32 = 0xffffffff;
 
-// A small Blob's bytes, read into buffers used again and again where the
-// browser's streams fill a buffer they are given (BYOB): a folder's many
-// small files leave no garbage their size behind, which a worker would hold
-// until its memory is collected. (A large file is read in slices, each at
-// once: read so, a stream takes far longer, and its garbage is collected as
-// it grows.) Elsewhere, the Blob's bytes at once. `take(bytes)` is handed
-// each part as it is read, in order, and may not hold on to it.
-const buffer_size = 256 << 10;
-const spare_buffers = [];
+// A small Blob's bytes, at once. (A BYOB stream's buffers used again would
+// leave less garbage, but in Chromium such a read now and then never
+// settles, and the build with it.) `take(bytes)` is handed them.
 async function read_into(blob, take) {
-  let reader;
-  try {
-    reader = blob.stream().getReader({ mode: 'byob' });
-  } catch (error) {
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    take(bytes);
-    return bytes.byteLength;
-  }
-  let buffer = spare_buffers.pop() || new ArrayBuffer(buffer_size);
-  let total = 0;
-  try {
-    for (;;) {
-      const { done, value } = await reader.read(new Uint8Array(buffer));
-      if (value) buffer = value.buffer;  // the same memory, handed back
-      if (done) return total;
-      take(value);
-      total += value.byteLength;
-    }
-  } finally {
-    if (buffer.byteLength) spare_buffers.push(buffer);
-  }
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  take(bytes);
+  return bytes.byteLength;
 }
 
 // What one slice of a file keeps of its bytes: a Blob of them, or their sum.
