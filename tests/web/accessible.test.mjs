@@ -105,6 +105,7 @@ for (const { lang, locale, scheme, viewport } of layouts) {
     await page.getByRole('dialog', { name: words.edit_in_form }).waitFor();
     await check('the edit dialog open');
     await page.getByRole('button', { name: words.cancel, exact: true }).click();
+    await page.getByRole('dialog', { name: words.edit_in_form }).waitFor({ state: 'hidden' });
 
     // An image whose core gives a console title, and a picked IPL ROM noted
     // as a console program.
