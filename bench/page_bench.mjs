@@ -32,7 +32,7 @@ const webkit_driver = process.env.QUENTARO_WEBKIT_DRIVER || '/usr/bin/WebKitWebD
 const minibrowser = process.env.QUENTARO_MINIBROWSER ||
   ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser']
     .find((path) => existsSync(path));
-const step_timeout = 180000;
+const step_timeout = 90000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(1)} ms`);
@@ -42,6 +42,18 @@ const timed = (run) => {
   const value = run();
   return { ms: Number(process.hrtime.bigint() - start) / 1e6, value };
 };
+// `promise`, or a failure that names `what` once the step's time is past.
+async function within(promise, what) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`waiting for ${what}: past ${step_timeout} ms`)), step_timeout);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 const files_in = (dir) => readdirSync(dir).sort().map((name) => join(dir, name));
 
 // ---- The cache: a cold run's inputs dropped from it just before the run.
@@ -269,8 +281,16 @@ async function load(page, url) {
   await page.locator('body[data-ready=true]').waitFor();
 }
 
+// The times, once `what` has been reached; past the step's time, what the
+// page says instead.
 async function wait_for(page, what) {
-  await page.waitForFunction((name) => window.bench && window.bench[name] > 0, what, { timeout: step_timeout });
+  try {
+    await page.waitForFunction((name) => window.bench && window.bench[name] > 0, what, { timeout: step_timeout });
+  } catch (error) {
+    const says = await page.evaluate(() => ['status', 'alert'].map((id) => document.getElementById(id)?.textContent))
+      .catch(() => ['?', '?']);
+    throw new Error(`waiting for "${what}": ${error.message}; the status says "${says[0]}", the alert "${says[1]}"`);
+  }
   return page.evaluate(() => window.bench);
 }
 
@@ -297,7 +317,7 @@ async function save_image(page, size) {
   const start = performance.now();
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: step_timeout }),
                                         link.evaluate((node) => node.click())]);
-  const path = await download.path();
+  const path = await within(download.path(), 'the download saved whole');
   const time = performance.now() - start;
   const saved = statSync(path).size;
   await download.delete();
@@ -386,19 +406,35 @@ async function clicks(page, url, dir, titles, rounds) {
 
 // ---- Rounds: each measure and its baselines, interleaved.
 
+// The runs that failed and were run again, each with what it said.
+const failures = [];
+const tries = 3;
+
 // Runs each of `runs` once a round, after a round of warm-up, the order
 // turning each round so that none always follows the same one; `sync` before
 // each, and when `cold` each drops the cached pages of its inputs just before
 // what it times (`ready(files)`). Each run gives an object of figures; the
-// result is, for each round, the figures of all the runs together.
-async function in_rounds(runs, rounds, cold) {
+// result is, for each round, the figures of all the runs together. A run
+// that fails (a step past its time) is kept in `failures` and run again in
+// its place, up to `tries` times.
+async function in_rounds(name, runs, rounds, cold) {
   const ready = cold ? drop_cache : () => {};
   const results = [];
   for (let round = 0; round <= rounds; ++round) {
     const figures = {};
     for (let turn = 0; turn < runs.length; ++turn) {
-      spawnSync('sync');
-      Object.assign(figures, await runs[(round + turn) % runs.length](ready));
+      const which = (round + turn) % runs.length;
+      for (let attempt = 1; ; ++attempt) {
+        spawnSync('sync');
+        try {
+          Object.assign(figures, await runs[which](ready));
+          break;
+        } catch (error) {
+          failures.push(`${name}, round ${round}, run ${which + 1}: ${error.message.split('\n')[0]}`);
+          console.error(failures[failures.length - 1]);
+          if (attempt === tries) throw error;
+        }
+      }
     }
     if (round > 0) results.push(figures);
   }
@@ -437,10 +473,10 @@ async function webkit_part(settings) {
                                      (ready) => unpack_once(tools, image, ready)];
   try {
     const results = {
-      full: await in_rounds(with_baselines(full), full_rounds, false),
-      big: await in_rounds(with_baselines(big), big_rounds, false),
+      full: await in_rounds('WebKit, full', with_baselines(full), full_rounds, false),
+      big: await in_rounds('WebKit, 1 GiB', with_baselines(big), big_rounds, false),
     };
-    console.log(JSON.stringify(results));
+    console.log(JSON.stringify({ ...results, failures }));
   } finally {
     await browser.close();
   }
@@ -474,6 +510,12 @@ function print_memory(what, results, name, size, over = null) {
     `${(middle / image_kib).toFixed(2)}x the image`;
   if (over !== null) line += `; ${mib(middle - over)} = ${((middle - over) / image_kib).toFixed(2)}x above the form`;
   console.log(`${line}  (${parts})`);
+}
+
+function print_failures(failed) {
+  if (!failed.length) return;
+  console.log(`Runs that failed and were run again in their round (${failed.length}):`);
+  for (const text of failed) console.log(`  ${text}`);
 }
 
 // ---- The run.
@@ -531,12 +573,12 @@ async function main() {
       for (const cold of [false, true]) {
         const cache = cold ? 'cold' : 'warm';
         console.error(`chromium: full cartridge, ${cache}`);
-        results[`full ${cache}`] = await in_rounds(runs(full, full_image), rounds, cold);
+        results[`full ${cache}`] = await in_rounds(`full, ${cache}`, runs(full, full_image), rounds, cold);
         console.error(`chromium: 1 GiB, ${cache}`);
-        results[`big ${cache}`] = await in_rounds(runs(big, big_image), rounds, cold);
+        results[`big ${cache}`] = await in_rounds(`1 GiB, ${cache}`, runs(big, big_image), rounds, cold);
       }
       console.error('chromium: tapes of 1 KiB');
-      results.tiny = await in_rounds([(ready) => in_context(browser,
+      results.tiny = await in_rounds('tapes of 1 KiB', [(ready) => in_context(browser,
         (page) => open_and_save(page, url, tiny, 16, tiny_image.size, ready, watch_memory))], 3, false);
 
       console.log('\nChromium: click to next frame, median (max) of 12 (aim: 16 ms at the median):');
@@ -592,6 +634,8 @@ async function main() {
                   `drop (${(dropped.pages ? (100 * dropped.held) / dropped.pages : 0).toFixed(2)}%).`);
     }
 
+    print_failures(failures);
+
     if (!minibrowser || !existsSync(webkit_driver)) {
       console.log('\nWebKit: left out (apt-get install webkit2gtk-driver xvfb xauth)');
       return;
@@ -619,6 +663,7 @@ async function main() {
     console.log('WebKit, peak growth of the web process and the MiniBrowser, median of the rounds:');
     print_memory('edit to .zip link, full:', w.full, 'edit_memory', full_image.size);
     print_memory('edit to .zip link, 1 GiB:', w.big, 'edit_memory', big_image.size);
+    print_failures(w.failures);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }
