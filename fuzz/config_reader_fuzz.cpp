@@ -11,12 +11,12 @@
 #include <string>
 
 #include "config/config_syntax.h"
-#include "config/key_names.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "format/key_names.h"
 #include "fuzz_disk.h"
 #include "fuzz_targets.h"
 #include "image/image_writer.h"
+#include "pack/pack.h"
 
 namespace {
 

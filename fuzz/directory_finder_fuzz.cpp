@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "config/key_names.h"
 #include "format/directory_finder.h"
+#include "format/key_names.h"
 #include "fuzz_targets.h"
 #include "list/listing.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/key_names.h"
+#include "config/config_syntax.h"
+#include "format/key_names.h"
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
 
@@ -77,7 +78,7 @@ using PackButtons = with_inputs<>;
 // The whole table through the tool: every key on some button of some title,
 // every byte of the directory checked against the test's own table.
 TEST_F(PackButtons, EveryKeyNameLandsAsItsTwoBytes) {
-  std::string config = core_and_rom;
+  std::string config = core_and_ipl_rom;
   std::vector<layout_title> titles;
   std::size_t next = 0;
   while (next < std::size(every_key)) {
@@ -92,14 +93,14 @@ TEST_F(PackButtons, EveryKeyNameLandsAsItsTwoBytes) {
   ws.write("QUENTARO.CFG", config);
   const run_result run = pack_in(ws);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, titles));
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.ipl_rom, titles));
 }
 
 TEST_F(PackButtons, AssignmentsPerTitle) {
   // Lines before, between and after tapes; any case; trimmed values; the ":"
   // key; a later line winning; two buttons on one key; and a new title
   // starting with every slot unassigned.
-  ws.write("QUENTARO.CFG", core_and_rom +
+  ws.write("QUENTARO.CFG", core_and_ipl_rom +
                                "TITLE: Demo\n"
                                "a: space\n"
                                "TAPEIMG: t1\n"
@@ -128,7 +129,7 @@ TEST_F(PackButtons, AssignmentsPerTitle) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string image = ws.read("QUENTARO.GBA");
-  EXPECT_EQ(image, layout_image(in.core, in.rom, {demo, {"Plain", {in.t3}}, twins}));
+  EXPECT_EQ(image, layout_image(in.core, in.ipl_rom, {demo, {"Plain", {in.t3}}, twins}));
   EXPECT_EQ(image.substr(400 + 20, 12),
             std::string("\x10\xF6\x02\xF0\x01\xF8\x01\xF0\x80\xF9\x00\xF0", 12));
 }
@@ -136,7 +137,7 @@ TEST_F(PackButtons, AssignmentsPerTitle) {
 TEST_F(PackButtons, SingleTitleWithSpaceOnA) {
   const std::string demo1 = pattern(2000, 9);
   ws.write("demo1", demo1);
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Demo\nTAPEIMG: demo1\nA: SPACE\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: Demo\nTAPEIMG: demo1\nA: SPACE\n");
   const run_result run = pack_in(ws);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string image = ws.read("QUENTARO.GBA");
@@ -183,7 +184,7 @@ class PackButtonRefuses : public with_inputs<testing::TestWithParam<refusal>> {}
 
 TEST_P(PackButtonRefuses, WithItsMessage) {
   const refusal& r = GetParam();
-  expect_pack_refuses(ws, core_and_rom + (r.with_title ? title : "") + r.lines, r.message);
+  expect_pack_refuses(ws, core_and_ipl_rom + (r.with_title ? title : "") + r.lines, r.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonLines, PackButtonRefuses, testing::ValuesIn(refusals),

@@ -40,17 +40,17 @@ TEST_F(PackCodePage, ShiftJisConfigurationPacksTheImageThatLinuxPacks) {
   if (file_name_here(tape).empty()) GTEST_SKIP() << "for Linux and code page 932";
   ws.write(file_name_here(tape), in.t1);
   ws.write(file_name_here(table_tape), in.t2);
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: " + title.sjis + "\r\nTAPEIMG: " + tape.sjis +
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: " + title.sjis + "\r\nTAPEIMG: " + tape.sjis +
                                "\r\nTAPEIMG: " + table_tape.sjis + "\r\n");
   const run_result run = pack_in(ws);
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
   EXPECT_TRUE(ws.read("QUENTARO.GBA") ==
-              layout_image(in.core, in.rom, {{title.sjis, {in.t1, in.t2}}}));
+              layout_image(in.core, in.ipl_rom, {{title.sjis, {in.t1, in.t2}}}));
 }
 
 TEST_F(PackCodePage, MessagesQuoteTheNameAsWritten) {
-  expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: " + missing.sjis + "\n",
+  expect_pack_refuses(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: " + missing.sjis + "\n",
                       "4: Cannot find '" + missing.sjis + "'\n");
 }
 
@@ -60,19 +60,19 @@ TEST_F(PackCodePage, NameValidInBothReadings) {
   if (tested_code_page() != 932) GTEST_SKIP() << "for Windows in code page 932";
   const std::string both = "\xC3\xA9.tape";
   const std::string as_code_page = "ﾃｩ.tape";
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: " + both + "\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: " + both + "\n");
 
   ws.write(as_code_page, in.t1);
   run_result run = pack_in(ws);
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
-  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}));
 
   ws.write(both, in.t2);
   run = pack_in(ws);
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
-  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.rom, {{"A", {in.t2}}}));
+  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.ipl_rom, {{"A", {in.t2}}}));
 
   for (const std::string& name : {both, as_code_page}) std::filesystem::remove(ws.path(name));
   expect_refused(ws, "4: Cannot find '" + both + "'\n", [&] { return pack_in(ws); });

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/std_disk.h"
 #include "config/run_context.h"
+#include "platform/std_disk.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
 

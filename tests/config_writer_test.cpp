@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "config/config_syntax.h"
+#include "format/directory_entry.h"
 #include "support/memory_disk.h"
 #include "web/config_description.h"
 
 namespace {
 
 const std::vector<config_line> lines = {
-    {keyword_count, "Unpacked from 'x'"},
+    {comment_line, "Unpacked from 'x'"},
     {keyword_core, "core.bin"},
     {keyword_ipl_rom, "ipl.rom"},
     {keyword_title, "Demo ."},

@@ -1,8 +1,9 @@
 // The packer's help and version, and how each tool ends in a console window
-// of its own: the line on what it did and the wait for Enter, driven with
-// either answer of the platform's check, and shown under Wine, where a
-// program started from a terminal is alone on its console.
-#include "common/console.h"
+// of its own: the line on what it did and the wait for Enter, and where the
+// packer packs a configuration dropped on it; driven with either answer of
+// the platform's check, and shown under Wine, where a program started from a
+// terminal is alone on its console.
+#include "tool/console.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/pack_run.h"
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
 
@@ -66,12 +68,12 @@ TEST(PackHelp, FileOfThatNameIsTheConfiguration) {
   workspace ws;
   const standard_inputs in;
   in.write_to(ws);
-  ws.write("--help", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("--help", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   const run_result packed = pack_in(ws, {"--help"});
   EXPECT_EQ(packed.err, "");
   EXPECT_EQ(packed.out, "");
   ASSERT_EQ(packed.status, 0);
-  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.rom, {{"A", {in.t1}, {}}}));
+  EXPECT_TRUE(ws.read("QUENTARO.GBA") == layout_image(in.core, in.ipl_rom, {{"A", {in.t1}, {}}}));
   ws.write("--version", "");
   expect_refused(ws, "0: No title was specified\n", [&] { return pack_in(ws, {"--version"}); });
 }
@@ -87,15 +89,19 @@ TEST(PackHelp, HelpOrVersionThatCannotBeWrittenIsSaid) {
   }
 }
 
-// Three numbers: grouped by thousands, a lone title.
+// Three numbers: grouped by thousands, a lone title; the image where it went.
 TEST(ToolEnd, WhatThePackerAndTheUnpackerSayTheyDid) {
-  EXPECT_EQ(packed_line("QUENTARO.CFG", 3, 1814),
+  EXPECT_EQ(packed_line("QUENTARO.GBA", "QUENTARO.CFG", 3, 1814),
             "Packed QUENTARO.GBA from 'QUENTARO.CFG': 3 titles, 1,814 bytes\n");
-  EXPECT_EQ(packed_line("my.cfg", 1, 999),
+  EXPECT_EQ(packed_line("QUENTARO.GBA", "my.cfg", 1, 999),
             "Packed QUENTARO.GBA from 'my.cfg': 1 title, 999 bytes\n");
-  EXPECT_EQ(packed_line("a", 16, 2147485696),
+  EXPECT_EQ(packed_line("QUENTARO.GBA", "a", 16, 2147485696),
             "Packed QUENTARO.GBA from 'a': 16 titles, 2,147,485,696 bytes\n");
-  EXPECT_EQ(packed_line("a", 2, 100000), "Packed QUENTARO.GBA from 'a': 2 titles, 100,000 bytes\n");
+  EXPECT_EQ(packed_line("QUENTARO.GBA", "a", 2, 100000),
+            "Packed QUENTARO.GBA from 'a': 2 titles, 100,000 bytes\n");
+  EXPECT_EQ(
+      packed_line("C:\\games\\QUENTARO.GBA", "C:\\games\\QUENTARO.CFG", 3, 1814),
+      "Packed C:\\games\\QUENTARO.GBA from 'C:\\games\\QUENTARO.CFG': 3 titles, 1,814 bytes\n");
   EXPECT_EQ(unpacked_line("QUENTARO.GBA", "demo", 3),
             "Unpacked 'QUENTARO.GBA' into the new folder 'demo': 3 titles\n");
   EXPECT_EQ(unpacked_line("c.gba", "out", 1),
@@ -155,6 +161,143 @@ TEST(ToolEnd, AloneOnItsConsoleItSaysWhatItDidAndWaitsForEnter) {
   }
 }
 
+struct placed {
+  bool alone;
+  const char* argument;
+  std::string folder;
+  std::string config_path;
+};
+
+TEST(PackDrop, AloneAndGivenAPathItPacksInTheConfigurationsFolder) {
+  const std::vector<placed> cases = {
+      {false, nullptr, "", "QUENTARO.CFG"},
+      {false, "/games/my.cfg", "", "/games/my.cfg"},
+      {false, "sub/my.cfg", "", "sub/my.cfg"},
+      {true, nullptr, "", "QUENTARO.CFG"},
+      {true, "my.cfg", "", "my.cfg"},
+      {true, "", "", ""},
+      // An absolute path names the configuration from anywhere, a relative
+      // one is named again from its folder.
+      {true, "/games/my.cfg", "/games/", "/games/my.cfg"},
+      {true, "/my.cfg", "/", "/my.cfg"},
+      {true, "sub/dir/my.cfg", "sub/dir/", "my.cfg"},
+      {true, "sub//my.cfg", "sub//", "my.cfg"},
+      // No file named in the folder: refused where it is, as from a console.
+      {true, "sub/", "", "sub/"},
+      // Not a separator but on Windows.
+      {true, "C:\\games\\my.cfg", "", "C:\\games\\my.cfg"},
+  };
+  for (const placed& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.alone) + " " +
+                 (c.argument != nullptr ? c.argument : "(none)"));
+    const pack_place place = place_of_pack(c.alone, c.argument);
+    EXPECT_EQ(place.folder, c.folder);
+    EXPECT_EQ(place.config_path, c.config_path);
+  }
+}
+
+// The packer run in this process from `cwd`, with the console check's answer
+// given and Enter typed; the current folder is put back after.
+run_result run_pack_from(const std::string& cwd, bool alone, const std::vector<std::string>& args) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(cwd);
+  std::vector<std::string> words = {"quentaro-pack"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  std::FILE* in = stream_of("\n");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  message_room room;
+  run_result run;
+  run.status = run_pack(static_cast<int>(argv.size()), argv.data(), alone, room, {in, out, err});
+  run.out = contents(out);
+  run.err = contents(err);
+  for (std::FILE* stream : {in, out, err}) std::fclose(stream);
+  std::filesystem::current_path(before);
+  return run;
+}
+
+// A configuration in games/ whose relative paths name files there, and files
+// of the same names but other bytes in elsewhere/, the current folder that
+// Explorer gives.
+class PackDropRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"games", "elsewhere"}) {
+      std::filesystem::create_directory(ws.path(folder));
+    }
+    const std::string config =
+        core_and_ipl_rom + "TITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n";
+    ws.write("games/QUENTARO.CFG", config);
+    write_inputs("games/", 1);
+    write_inputs("elsewhere/", 5);
+  }
+
+  void write_inputs(const std::string& folder, unsigned seed) {
+    ws.write(folder + "core.bin", pattern(300, seed));
+    ws.write(folder + "ipl.rom", pattern(100, seed + 1));
+    ws.write(folder + "a.tape", pattern(700, seed + 2));
+    ws.write(folder + "b.tape", pattern(14, seed + 3));
+  }
+
+  // The image of a folder's inputs, from the layout table.
+  std::string image_of(const std::string& folder) const {
+    return layout_image(
+        ws.read(folder + "core.bin"), ws.read(folder + "ipl.rom"),
+        {{"A", {ws.read(folder + "a.tape")}, {}}, {"B", {ws.read(folder + "b.tape")}, {}}});
+  }
+
+  workspace ws;
+};
+
+TEST_F(PackDropRun, AloneItPacksInTheConfigurationsFolderAndSaysWhere) {
+  const std::string games = ws.path("games/");
+  run_result run = run_pack_from(ws.path("elsewhere"), true, {games + "QUENTARO.CFG"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "Packed " + games + "QUENTARO.GBA from '" + games +
+                         "QUENTARO.CFG': 2 titles, 1,210 bytes\n" + enter_prompt);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(ws.exists("games/QUENTARO.GBA"));
+  EXPECT_TRUE(ws.read("games/QUENTARO.GBA") == image_of("games/"));
+  EXPECT_FALSE(ws.exists("elsewhere/QUENTARO.GBA"));
+
+  // A relative path, named so again in the closing line.
+  std::filesystem::remove(ws.path("games/QUENTARO.GBA"));
+  run = run_pack_from(ws.dir(), true, {"games/QUENTARO.CFG"});
+  EXPECT_EQ(run.out,
+            "Packed games/QUENTARO.GBA from 'games/QUENTARO.CFG': 2 titles, 1,210 bytes\n" +
+                enter_prompt);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(ws.exists("games/QUENTARO.GBA"));
+  EXPECT_TRUE(ws.read("games/QUENTARO.GBA") == image_of("games/"));
+  EXPECT_FALSE(ws.exists("QUENTARO.GBA"));
+}
+
+TEST_F(PackDropRun, FromAConsoleTheCurrentFolderStays) {
+  const run_result run =
+      run_pack_from(ws.path("elsewhere"), false, {ws.path("games/QUENTARO.CFG")});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(ws.exists("elsewhere/QUENTARO.GBA"));
+  EXPECT_TRUE(ws.read("elsewhere/QUENTARO.GBA") == image_of("elsewhere/"));
+  EXPECT_FALSE(ws.exists("games/QUENTARO.GBA"));
+}
+
+TEST_F(PackDropRun, AFolderThatCannotBeEnteredIsSaid) {
+  ws.write("games/file", "");
+  for (const std::string config : {"nowhere/QUENTARO.CFG", "games/file/QUENTARO.CFG"}) {
+    SCOPED_TRACE(config);
+    const std::vector<std::string> before = ws.snapshot();
+    const run_result run = run_pack_from(ws.path("elsewhere"), true, {ws.path(config)});
+    EXPECT_EQ(run.err, "Cannot enter the folder of '" + ws.path(config) + "'\n");
+    EXPECT_EQ(run.out, enter_prompt);
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(ws.snapshot(), before);
+  }
+}
+
 // What a terminal shows of what Wine's console writes to it: a character at
 // a time between control sequences, with a move to the right for a space.
 std::string shown(const std::string& raw) {
@@ -183,10 +326,10 @@ std::string shown(const std::string& raw) {
 
 // Runs a tool in a terminal of its own, types Enter once the prompt shows
 // (if it does), and returns what the terminal showed.
-run_result in_terminal(const workspace& ws, const std::string& program,
+run_result in_terminal(const std::string& cwd, const std::string& program,
                        const std::vector<std::string>& args) {
   run_options options;
-  options.cwd = ws.dir();
+  options.cwd = cwd;
   options.terminal = true;
   tool_process process(program, args, options);
   const bool prompted = process.read_until(
@@ -201,16 +344,16 @@ class ConsoleWindow : public testing::Test {
  protected:
   void SetUp() override {
     ws.write("core.bin", core);
-    ws.write("ipl.rom", rom);
+    ws.write("ipl.rom", ipl_rom);
     ws.write("a.tape", pattern(700, 3));
     ws.write("b.tape", pattern(14, 4));
     ws.write("QUENTARO.CFG",
-             core_and_rom + "TITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n");
+             core_and_ipl_rom + "TITLE: A\nTAPEIMG: a.tape\nTITLE: B\nTAPEIMG: b.tape\n");
   }
 
   workspace ws;
   const std::string core = pattern(300, 1);
-  const std::string rom = pattern(100, 2);
+  const std::string ipl_rom = pattern(100, 2);
   // core + rom + 3 entries of 32 bytes + 714 bytes of tape data
   const std::string packed = "Packed QUENTARO.GBA from 'QUENTARO.CFG': 2 titles, 1,210 bytes\n";
 };
@@ -219,25 +362,25 @@ class ConsoleWindow : public testing::Test {
 // took: a tool that did not wait has ended before it is typed.
 TEST_F(ConsoleWindow, AloneEachToolSaysWhatItDidAndWaitsForEnter) {
   if (!testing_windows_tools()) GTEST_SKIP() << "a console of its own is Windows'";
-  run_result run = in_terminal(ws, pack_program, {});
+  run_result run = in_terminal(ws.dir(), pack_program, {});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, packed + enter_prompt + "\n");
   ASSERT_TRUE(ws.exists("QUENTARO.GBA"));
 
-  run = in_terminal(ws, list_program, {});
+  run = in_terminal(ws.dir(), list_program, {});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "QUENTARO.GBA: 2 titles, directory at byte 400, 714 bytes of tape data, image 1210 "
             "bytes\n1 \"A\" 700 bytes at 96\n2 \"B\" 14 bytes at 796\n" +
                 enter_prompt + "\n");
 
-  run = in_terminal(ws, unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
+  run = in_terminal(ws.dir(), unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "Unpacked 'QUENTARO.GBA' into the new folder 'out': 2 titles\n" + enter_prompt + "\n");
 
   // A refusal says only its message.
-  run = in_terminal(ws, unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
+  run = in_terminal(ws.dir(), unpack_program, {"--core", "core.bin", "QUENTARO.GBA", "out"});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "'out' already exists\n" + enter_prompt + "\n");
 }
@@ -254,8 +397,8 @@ struct shown_case {
 TEST_F(ConsoleWindow, NamesShowAsWritten) {
   ASSERT_EQ(pack_in(ws).status, 0);
   std::filesystem::rename(ws.path("QUENTARO.GBA"), ws.path("カートリッジ.gba"));
-  ws.write("ない.cfg", core_and_rom + "TITLE: A\nTAPEIMG: ない.tape\n");
-  ws.write("sjis.cfg", core_and_rom + "TITLE: A\nTAPEIMG: \x82\xC8\x82\xA2.tape\n");
+  ws.write("ない.cfg", core_and_ipl_rom + "TITLE: A\nTAPEIMG: ない.tape\n");
+  ws.write("sjis.cfg", core_and_ipl_rom + "TITLE: A\nTAPEIMG: \x82\xC8\x82\xA2.tape\n");
   std::vector<shown_case> cases = {
       {pack_program, {"ない.cfg"}, "4: Cannot find 'ない.tape'\n"},
       {list_program, {"無い.gba"}, "Image file '無い.gba' was not found\n"},
@@ -276,27 +419,65 @@ TEST_F(ConsoleWindow, NamesShowAsWritten) {
   const std::string prompt = testing_windows_tools() ? enter_prompt + "\n" : "";
   for (const shown_case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const run_result run = in_terminal(ws, c.program, c.args);
+    const run_result run = in_terminal(ws.dir(), c.program, c.args);
     EXPECT_EQ(run.out, c.shown + prompt);
   }
   EXPECT_TRUE(ws.exists("出力/QUENTARO.CFG"));
 }
 
+// A Linux path as Wine's programs name it: on the drive Z:, which is /.
+std::string windows_path(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
+// Explorer starts the packer with the dropped file's absolute path, in a
+// current folder of its own choice.
+TEST_F(ConsoleWindow, AConfigurationDroppedOnThePackerPacksInItsFolder) {
+  if (!testing_windows_tools()) GTEST_SKIP() << "a console of its own is Windows'";
+  const std::filesystem::path games = ws.path("ゲーム");
+  std::filesystem::create_directory(games);
+  for (const char* name : {"core.bin", "ipl.rom", "a.tape", "b.tape", "QUENTARO.CFG"}) {
+    std::filesystem::rename(ws.path(name), games / name);
+  }
+  std::filesystem::create_directory(ws.path("elsewhere"));
+  const std::string folder = windows_path(ws.path("ゲーム")) + "\\";
+  const run_result run = in_terminal(ws.path("elsewhere"), pack_program, {folder + "QUENTARO.CFG"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Packed " + folder + "QUENTARO.GBA from '" + folder +
+                         "QUENTARO.CFG': 2 titles, 1,210 bytes\n" + enter_prompt + "\n");
+  ASSERT_TRUE(ws.exists("ゲーム/QUENTARO.GBA"));
+  EXPECT_TRUE(
+      ws.read("ゲーム/QUENTARO.GBA") ==
+      layout_image(core, ipl_rom,
+                   {{"A", {ws.read("ゲーム/a.tape")}, {}}, {"B", {ws.read("ゲーム/b.tape")}, {}}}));
+  EXPECT_TRUE(std::filesystem::is_empty(ws.path("elsewhere")));
+}
+
 TEST_F(ConsoleWindow, FromACommandPromptNothingChanges) {
   // On Linux a terminal is such a console; under Wine the command prompt
   // shares its console with the tool.
-  std::string program = pack_program;
-  std::vector<std::string> args;
-  if (testing_windows_tools()) {
-    std::string path = pack_program;
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    program = "cmd.exe";
-    args = {"/c", "Z:" + path};
-  }
-  const run_result run = in_terminal(ws, program, args);
+  const auto from_a_prompt = [&](const std::string& cwd, std::vector<std::string> args) {
+    if (!testing_windows_tools()) return in_terminal(cwd, pack_program, args);
+    args.insert(args.begin(), {"/c", windows_path(pack_program)});
+    return in_terminal(cwd, "cmd.exe", args);
+  };
+  run_result run = from_a_prompt(ws.dir(), {});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(ws.exists("QUENTARO.GBA"));
+
+  // A configuration elsewhere: its relative paths are the current folder's.
+  std::filesystem::remove(ws.path("QUENTARO.GBA"));
+  std::filesystem::create_directory(ws.path("elsewhere"));
+  const std::string config = ws.path("QUENTARO.CFG");
+  run = from_a_prompt(ws.path("elsewhere"),
+                      {testing_windows_tools() ? windows_path(config) : config});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "1: Cannot find 'core.bin'\n");
+  EXPECT_FALSE(ws.exists("QUENTARO.GBA"));
+  EXPECT_TRUE(std::filesystem::is_empty(ws.path("elsewhere")));
 }
 
 }  // namespace

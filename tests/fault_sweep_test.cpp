@@ -28,22 +28,22 @@ TEST(FaultSweep, WriteFailureAnywhereInTheImage) {
   // A core and a tape larger than the output's buffer, so that the failing
   // write falls in different places, and small pieces between them.
   const std::string core = pattern(100 * 1024, 1);
-  const std::string rom = pattern(5000, 2);
+  const std::string ipl_rom = pattern(5000, 2);
   const std::vector<layout_title> titles = {
       {"Big", {pattern(70000, 3), pattern(10, 4)}},
       {"Small", {pattern(3000, 5)}},
       {"Odd", {pattern(65536 + 7, 6), pattern(1, 7)}},
   };
-  const std::string image = layout_image(core, rom, titles);
+  const std::string image = layout_image(core, ipl_rom, titles);
 
   workspace ws;
   ws.write("core.bin", core);
-  ws.write("ipl.rom", rom);
-  std::string config = core_and_rom;
+  ws.write("ipl.rom", ipl_rom);
+  std::string config = core_and_ipl_rom;
   int tape_number = 0;
   std::vector<region> regions = {{"core", 0, core.size()},
-                                 {"IPL ROM", core.size(), core.size() + rom.size()}};
-  std::uint64_t at = core.size() + rom.size();
+                                 {"IPL ROM", core.size(), core.size() + ipl_rom.size()}};
+  std::uint64_t at = core.size() + ipl_rom.size();
   regions.push_back({"directory", at, at + 32 * titles.size()});
   at += 32 * titles.size();
   regions.push_back({"end entry", at, at + 32});
@@ -114,7 +114,7 @@ TEST(FaultSweep, InputsThatAreNotFilesInEveryRole) {
     } roles[] = {
         {std::string("CORE: ") + name + "\n", std::string("1: Cannot find '") + name + "'\n"},
         {std::string("IPLROM: ") + name + "\n", std::string("1: Cannot find '") + name + "'\n"},
-        {core_and_rom + "TITLE: T\nTAPEIMG: " + name + "\n",
+        {core_and_ipl_rom + "TITLE: T\nTAPEIMG: " + name + "\n",
          std::string("4: Cannot find '") + name + "'\n"},
     };
     for (const auto& role : roles) {

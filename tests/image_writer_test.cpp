@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "pack/pack.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
@@ -18,7 +18,7 @@
 namespace {
 
 const std::string core = pattern(300, 1);
-const std::string rom = pattern(100, 2);
+const std::string ipl_rom = pattern(100, 2);
 const std::string t1 = pattern(100, 3);
 const std::string t2 = pattern(50, 4);
 const std::string t3 = pattern(30, 5);
@@ -35,7 +35,7 @@ memory_disk two_titles(bool joins_whole = false) {
                   "CORE: core\nIPLROM: rom\nTITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\n"
                   "TITLE: B\nTAPEIMG: t3\n"},
                  {"core", core},
-                 {"rom", rom},
+                 {"rom", ipl_rom},
                  {"t1", t1},
                  {"t2", t2},
                  {"t3", t3}};
@@ -54,7 +54,7 @@ TEST_P(ImageWriterBothWays, LaysOutCoreRomDirectoryAndTapes) {
   memory_disk files = two_titles(GetParam());
   ASSERT_FALSE(pack_cfg(files));
   ASSERT_TRUE(files.committed);
-  EXPECT_EQ(files.image, layout_image(core, rom, {{"A", {t1, t2}}, {"B", {t3}}}));
+  EXPECT_EQ(files.image, layout_image(core, ipl_rom, {{"A", {t1, t2}}, {"B", {t3}}}));
   EXPECT_EQ(files.outputs_open, 0u);
 }
 
@@ -90,7 +90,7 @@ TEST(ImageWriter, KeySlotsAreMaskThenF0PlusRow) {
 }
 
 TEST_P(ImageWriterBothWays, EveryFailedWriteDiscardsTheImage) {
-  const std::size_t size = layout_image(core, rom, {{"A", {t1, t2}}, {"B", {t3}}}).size();
+  const std::size_t size = layout_image(core, ipl_rom, {{"A", {t1, t2}}, {"B", {t3}}}).size();
   for (std::size_t limit = 0; limit < size; ++limit) {
     memory_disk files = two_titles(GetParam());
     files.write_limit = limit;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/layout_image.h"
+#include "support/refusal_case.h"
 #include "support/tool_paths.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ TEST(ListDemo, ListsWhatItPacks) {
 
 TEST_F(ListRoundTrip, SizesOffsetsNamesAndButtons) {
   // Core 300, ROM 100, tapes of 100, 50 and 30 bytes.
-  pack_ok(ws, core_and_rom +
+  pack_ok(ws, core_and_ipl_rom +
                   "TITLE: Demo\nTAPEIMG: t1\nTAPEIMG: t2\nA: SPACE\nSTART: F1\n"
                   "TITLE: Game Two\nTAPEIMG: t3\n"
                   "TITLE: Exactly16Letters\nTAPEIMG: t3\nR: :\nB: shift\nL: kana\nA: /\nSTART: f5\n"
@@ -77,7 +78,7 @@ TEST_F(ListRoundTrip, SizesOffsetsNamesAndButtons) {
 TEST_F(ListRoundTrip, TheExampleOfTheManualPage) {
   ws.write("core.bin", pattern(4096, 21));
   ws.write("ipl.rom", pattern(256, 22));
-  pack_ok(ws, core_and_rom +
+  pack_ok(ws, core_and_ipl_rom +
                   "TITLE: Demo\nTAPEIMG: t1\nTAPEIMG: t2\nA: SPACE\nSTART: F1\n"
                   "TITLE: Game Two\nTAPEIMG: t3\n");
   expect_listing(
@@ -89,7 +90,7 @@ TEST_F(ListRoundTrip, TheExampleOfTheManualPage) {
 
 TEST_F(ListRoundTrip, OneTitleOfOneByte) {
   ws.write("one", "x");
-  pack_ok(ws, core_and_rom + "TITLE: Tiny\nTAPEIMG: one\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: Tiny\nTAPEIMG: one\n");
   expect_listing(
       ws, {},
       "QUENTARO.GBA: 1 title, directory at byte 400, 1 byte of tape data, image 465 bytes\n"
@@ -97,7 +98,7 @@ TEST_F(ListRoundTrip, OneTitleOfOneByte) {
 }
 
 TEST_F(ListRoundTrip, SixteenTitles) {
-  std::string config = core_and_rom;
+  std::string config = core_and_ipl_rom;
   std::string expected =
       "QUENTARO.GBA: 16 titles, directory at byte 400, 480 bytes of tape data, "
       "image 1424 bytes\n";
@@ -116,7 +117,7 @@ TEST_F(ListRoundTrip, LookAlikeDirectoryInTheCore) {
   // directory comes later, and the last one wins. --at can still show the other.
   const std::size_t fake_at = 100;
   const std::size_t core_size = 300;
-  const std::size_t image_size = core_size + in.rom.size() + 64 + in.t3.size();
+  const std::size_t image_size = core_size + in.ipl_rom.size() + 64 + in.t3.size();
   std::string core = pattern(core_size, 11);
   std::string fake = std::string("Fake", 4) + std::string(12, '\0') + le32(64);
   for (int slot = 0; slot < 6; ++slot) fake += std::string("\x00\xF0", 2);
@@ -124,7 +125,7 @@ TEST_F(ListRoundTrip, LookAlikeDirectoryInTheCore) {
           std::string(12, '\0');
   core.replace(fake_at, fake.size(), fake);
   ws.write("core.bin", core);
-  pack_ok(ws, core_and_rom + "TITLE: Real\nTAPEIMG: t3\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: Real\nTAPEIMG: t3\n");
 
   expect_listing(
       ws, {},
@@ -143,9 +144,9 @@ TEST_F(ListRoundTrip, LookAlikeDirectoryInTheCore) {
 TEST_F(ListRoundTrip, PackedImageAsTheLastTape) {
   // Its directory also ends at the end of the image and comes after the
   // real one, so the search takes it; --at names the real one.
-  pack_ok(ws, core_and_rom + "TITLE: Inner\nTAPEIMG: t3\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: Inner\nTAPEIMG: t3\n");
   fs::rename(ws.path("QUENTARO.GBA"), ws.path("inner.gba"));
-  pack_ok(ws, core_and_rom + "TITLE: Outer\nTAPEIMG: t1\nTAPEIMG: inner.gba\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: Outer\nTAPEIMG: t1\nTAPEIMG: inner.gba\n");
 
   expect_listing(
       ws, {},
@@ -169,17 +170,9 @@ TEST_F(ListRoundTrip, LargerThanTheCartridgeSpace) {
                  "cartridge space\n");
 }
 
-struct list_refusal {
-  const char* name;
-  std::vector<std::string> args;
-  std::string message;
-};
-
-void PrintTo(const list_refusal& r, std::ostream* out) { *out << r.name; }
-
 const std::string usage = "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
 
-const std::vector<list_refusal> list_refusals = {
+const std::vector<refusal_case> list_refusals = {
     {"NoDefaultImage", {}, "Image file 'QUENTARO.GBA' was not found\n"},
     {"MissingImage", {"gone.gba"}, "Image file 'gone.gba' was not found\n"},
     {"DirectoryAsImage", {"a directory"}, "Image file 'a directory' was not found\n"},
@@ -209,10 +202,10 @@ const std::vector<list_refusal> list_refusals = {
     {"TwoImages", {"good.gba", "good.gba"}, usage},
 };
 
-class ListRefuses : public with_inputs<testing::TestWithParam<list_refusal>> {};
+class ListRefuses : public with_inputs<testing::TestWithParam<refusal_case>> {};
 
 TEST_P(ListRefuses, WithOneLineAndStatus255) {
-  pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   const std::string good = ws.read("QUENTARO.GBA");
   fs::rename(ws.path("QUENTARO.GBA"), ws.path("good.gba"));
   fs::create_directory(ws.path("a directory"));
@@ -228,13 +221,10 @@ TEST_P(ListRefuses, WithOneLineAndStatus255) {
   expect_refused(ws, GetParam().message, [&] { return list_in(ws, GetParam().args); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, ListRefuses, testing::ValuesIn(list_refusals),
-                         [](const testing::TestParamInfo<list_refusal>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Images, ListRefuses, testing::ValuesIn(list_refusals), refusal_case_name);
 
 TEST_F(ListOutput, ListingThatCannotBeWritten) {
-  pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   run_options options;
   options.cwd = ws.dir();
   options.stdout_path = "/dev/full";
@@ -250,7 +240,7 @@ TEST_F(ListOutput, ListingThatCannotBeWritten) {
 TEST_F(ListOutput, ListingPastAFileSizeLimit) {
   // SIGXFSZ at its default, as a shell leaves it: the write fails and is
   // said, instead of the signal ending the lister with nothing said.
-  pack_ok(ws, core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  pack_ok(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   run_options options;
   options.cwd = ws.dir();
   options.stdout_path = ws.path("listing.txt");
@@ -292,6 +282,12 @@ TEST(ListHelp, PrintsUsageAndSucceeds) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
   }
+  // Windows' own switch there, and an image's name anywhere else.
+  const run_result run = list_in(ws, {"/?"});
+  const bool windows = testing_windows_tools();
+  EXPECT_EQ(run.out, windows ? list_in(ws, {"-h"}).out : "");
+  EXPECT_EQ(run.err, windows ? "" : "Image file '/?' was not found\n");
+  EXPECT_EQ(run.status, windows ? 0 : 255);
 }
 
 TEST(ListVersion, IsTheProjectVersionAsTheManualPagesCarryIt) {

@@ -40,8 +40,8 @@ TEST_P(OutOfMemory, IsOneLineAndLeavesNothing) {
   in.write_to(ws);
   // Inputs larger than any buffer the tools take for granted.
   ws.write("big", pattern(std::size_t{6} << 20, 9));
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: big\n");
-  ws.write("cart.gba", layout_image(in.core, in.rom, {{"A", {ws.read("big")}, {}}}));
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: big\n");
+  ws.write("cart.gba", layout_image(in.core, in.ipl_rom, {{"A", {ws.read("big")}, {}}}));
 
   int refused = 0;
   // From too little to load the program, in steps smaller than the heap

@@ -1,7 +1,7 @@
 // How Windows reads a name's bytes (UTF-8 first, then the system's code page)
 // and a message's lines on a console, as plain functions; and that anything
 // but a console gets the message's bytes as they are.
-#include "common/name_reading.h"
+#include "platform/name_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/console.h"
+#include "tool/console.h"
 
 namespace {
 

@@ -41,12 +41,12 @@ std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
 TEST_F(PackImage, SingleTitleOf2000Bytes) {
   const std::string demo1 = pattern(2000, 9);
   ws.write("demo1", demo1);
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Demo\nTAPEIMG: demo1\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: Demo\nTAPEIMG: demo1\n");
 
-  expect_image(ws, layout_image(in.core, in.rom, {{"Demo", {demo1}}}));
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"Demo", {demo1}}}));
 
   const std::string image = ws.read("QUENTARO.GBA");
-  const std::size_t directory = in.core.size() + in.rom.size();
+  const std::size_t directory = in.core.size() + in.ipl_rom.size();
   EXPECT_EQ(le32_at(image, directory + 16), 64u);
   EXPECT_EQ(le32_at(image, directory + 32 + 16), 2064u);
   EXPECT_EQ(image.substr(directory + 20, 12),
@@ -54,35 +54,37 @@ TEST_F(PackImage, SingleTitleOf2000Bytes) {
 }
 
 TEST_F(PackImage, TwoTitlesOf100And50And30Bytes) {
-  ws.write("QUENTARO.CFG",
-           core_and_rom + "TITLE: First\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: Second\nTAPEIMG: t3\n");
+  ws.write(
+      "QUENTARO.CFG",
+      core_and_ipl_rom + "TITLE: First\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: Second\nTAPEIMG: t3\n");
 
-  expect_image(ws, layout_image(in.core, in.rom, {{"First", {in.t1, in.t2}}, {"Second", {in.t3}}}));
+  expect_image(ws,
+               layout_image(in.core, in.ipl_rom, {{"First", {in.t1, in.t2}}, {"Second", {in.t3}}}));
 
   const std::string image = ws.read("QUENTARO.GBA");
-  const std::size_t directory = in.core.size() + in.rom.size();
+  const std::size_t directory = in.core.size() + in.ipl_rom.size();
   EXPECT_EQ(le32_at(image, directory + 16), 96u);
   EXPECT_EQ(le32_at(image, directory + 48), 246u);
   EXPECT_EQ(le32_at(image, directory + 80), 276u);
-  EXPECT_EQ(image.size(), in.core.size() + in.rom.size() + 276);
+  EXPECT_EQ(image.size(), in.core.size() + in.ipl_rom.size() + 276);
 }
 
 TEST_F(PackImage, OneByteTape) {
   ws.write("one", "\x7f");
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Tiny\nTAPEIMG: one\n");
-  expect_image(ws, layout_image(in.core, in.rom, {{"Tiny", {"\x7f"}}}));
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: Tiny\nTAPEIMG: one\n");
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"Tiny", {"\x7f"}}}));
   const std::string image = ws.read("QUENTARO.GBA");
   EXPECT_EQ(le32_at(image, 400 + 16), 64u);
   EXPECT_EQ(le32_at(image, 400 + 48), 65u);
 }
 
 TEST_F(PackImage, NamesAreCutToSixteenBytesAndNulFilled) {
-  ws.write("QUENTARO.CFG", core_and_rom +
+  ws.write("QUENTARO.CFG", core_and_ipl_rom +
                                "TITLE: Exactly16Letters\nTAPEIMG: t1\n"
                                "TITLE: A name of twenty c\nTAPEIMG: t2\n"
                                "TITLE: x\nTAPEIMG: t3\n"
                                "TITLE:   Spaced  Out  \nTAPEIMG: t3\n");
-  expect_image(ws, layout_image(in.core, in.rom,
+  expect_image(ws, layout_image(in.core, in.ipl_rom,
                                 {{"Exactly16Letters", {in.t1}},
                                  {"A name of twenty", {in.t2}},
                                  {"x", {in.t3}},
@@ -94,12 +96,12 @@ TEST_F(PackImage, NamesAreCutToSixteenBytesAndNulFilled) {
 
 TEST_F(PackImage, SameTapeNamedTwiceIsCopiedTwice) {
   ws.write("QUENTARO.CFG",
-           core_and_rom + "TITLE: A\nTAPEIMG: t2\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t2\n");
-  expect_image(ws, layout_image(in.core, in.rom, {{"A", {in.t2, in.t2}}, {"B", {in.t2}}}));
+           core_and_ipl_rom + "TITLE: A\nTAPEIMG: t2\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t2\n");
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"A", {in.t2, in.t2}}, {"B", {in.t2}}}));
 }
 
 TEST_F(PackImage, SixteenTitlesOfSixteenTapes) {
-  std::string config = core_and_rom;
+  std::string config = core_and_ipl_rom;
   std::vector<layout_title> titles;
   for (int k = 0; k < 16; ++k) {
     config += "TITLE: Title " + std::to_string(k) + "\n";
@@ -113,7 +115,7 @@ TEST_F(PackImage, SixteenTitlesOfSixteenTapes) {
     }
   }
   ws.write("QUENTARO.CFG", config);
-  expect_image(ws, layout_image(in.core, in.rom, titles));
+  expect_image(ws, layout_image(in.core, in.ipl_rom, titles));
 }
 
 TEST_F(PackImage, ConfigurationSyntaxAsUsersWriteIt) {
@@ -141,12 +143,14 @@ TEST_F(PackImage, ConfigurationSyntaxAsUsersWriteIt) {
 TEST_F(PackImage, DefaultCoreAndFurtherArgumentsIgnored) {
   ws.write("QUENTARO.BIN", in.core);
   ws.write("my.cfg", "IPLROM: ipl.rom\nTITLE: A\nTAPEIMG: t1\n");
-  expect_image(ws, layout_image(in.core, in.rom, {{"A", {in.t1}}}), {"my.cfg", "second", "third"});
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}),
+               {"my.cfg", "second", "third"});
 }
 
 TEST_F(PackImage, NulEndsTheTitleLine) {
-  ws.write("QUENTARO.CFG", core_and_rom + std::string("TITLE: Demo\0junk  \nTAPEIMG: t1\n", 30));
-  expect_image(ws, layout_image(in.core, in.rom, {{"Demo", {in.t1}}}));
+  ws.write("QUENTARO.CFG",
+           core_and_ipl_rom + std::string("TITLE: Demo\0junk  \nTAPEIMG: t1\n", 30));
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"Demo", {in.t1}}}));
 }
 
 TEST_F(PackImage, LongestPathALineHolds) {
@@ -154,16 +158,16 @@ TEST_F(PackImage, LongestPathALineHolds) {
   std::filesystem::create_directory(ws.path(std::string(200, 'd')));
   const std::string path = std::string(200, 'd') + "/" + std::string(45, 'f');
   ws.write(path, in.t3);
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Long\nTAPEIMG:" + path + "\n");
-  expect_image(ws, layout_image(in.core, in.rom, {{"Long", {in.t3}}}));
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: Long\nTAPEIMG:" + path + "\n");
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"Long", {in.t3}}}));
 }
 
 TEST_F(PackImage, ReplacesAnExistingImageWithNewFilePermissions) {
   ws.write("QUENTARO.GBA", std::string(5000, 'o'));
   chmod(ws.path("QUENTARO.GBA").c_str(), 0600);
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
 
-  expect_image(ws, layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}));
 
   const mode_t mask = umask(0);
   umask(mask);
@@ -177,11 +181,11 @@ TEST_F(PackImage, ConfigurationFromAPipe) {
   options.cwd = ws.dir();
   options.stdin_pipe = true;
   tool_process process(pack_program, {"/dev/stdin"}, options);
-  process.write_stdin(core_and_rom + "TITLE: Piped\nTAPEIMG: t1\n");
+  process.write_stdin(core_and_ipl_rom + "TITLE: Piped\nTAPEIMG: t1\n");
   const run_result run = process.finish();
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"Piped", {in.t1}}}));
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.ipl_rom, {{"Piped", {in.t1}}}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string two_titles =
-    core_and_rom + "TITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t3\n";
+    core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t3\n";
 
 TEST(PackOutput, FailedWritesLeaveTheOldImageAndNoTemporaryFile) {
   // The image is 300 + 100 bytes of core and ROM, 96 of directory, 180 of tapes.
@@ -58,7 +58,7 @@ TEST(PackOutput, LimitOfExactlyTheImageSizeIsEnough) {
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(ws.read("QUENTARO.GBA"),
-            layout_image(in.core, in.rom, {{"A", {in.t1, in.t2}}, {"B", {in.t3}}}));
+            layout_image(in.core, in.ipl_rom, {{"A", {in.t1, in.t2}}, {"B", {in.t3}}}));
 }
 
 TEST(PackOutput, DirectoryWhereNothingCanBeCreated) {
@@ -97,14 +97,14 @@ TEST(PackOutput, ImageReachedThroughALinkIsReplacedWhereItLives) {
   fs::create_directory(ws.path("cart"));
   ws.write("cart/image.gba", "old");
   fs::create_symlink("cart/image.gba", ws.path("QUENTARO.GBA"));
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   const std::vector<std::string> before = ws.entries();
 
   const run_result run = pack_in(ws);
 
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(ws.path("QUENTARO.GBA")));
-  EXPECT_EQ(ws.read("cart/image.gba"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+  EXPECT_EQ(ws.read("cart/image.gba"), layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}));
   EXPECT_EQ(ws.entries(), before);
   EXPECT_EQ(fs::directory_iterator(ws.path("cart"))->path().filename(), "image.gba");
   EXPECT_EQ(std::distance(fs::directory_iterator(ws.path("cart")), fs::directory_iterator()), 1);
@@ -116,10 +116,10 @@ TEST(PackOutput, LinkToAnImageNotYetThereIsFollowed) {
   in.write_to(ws);
   fs::create_directory(ws.path("cart"));
   fs::create_symlink("cart/new.gba", ws.path("QUENTARO.GBA"));
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   ASSERT_EQ(pack_in(ws).status, 0);
   EXPECT_TRUE(fs::is_symlink(ws.path("QUENTARO.GBA")));
-  EXPECT_EQ(ws.read("cart/new.gba"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+  EXPECT_EQ(ws.read("cart/new.gba"), layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}));
 }
 
 // A symbolic link at the image's name to what it must not replace. `make`
@@ -188,10 +188,11 @@ TEST(PackOutput, OldImageCanBeATapeOfTheNewOne) {
   const standard_inputs in;
   in.write_to(ws);
   ws.write("QUENTARO.GBA", "previous image");
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: Old\nTAPEIMG: QUENTARO.GBA\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: Old\nTAPEIMG: QUENTARO.GBA\n");
   const run_result run = pack_in(ws);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"Old", {"previous image"}}}));
+  EXPECT_EQ(ws.read("QUENTARO.GBA"),
+            layout_image(in.core, in.ipl_rom, {{"Old", {"previous image"}}}));
 }
 
 // Runs the packer on a configuration fed through a pipe; once it has read
@@ -302,7 +303,8 @@ bool head_then_zeros(const std::string& path, const std::string& head, std::uint
 TEST(PackInterrupted, SignalIgnoredFromTheStartChangesNothing) {
   const standard_inputs in;
   const std::uint32_t tapes = std::uint32_t{7} << 28;  // the copy's seven sparse tapes
-  std::string head = in.core + in.rom + std::string("Big", 3) + std::string(13, '\0') + le32(64);
+  std::string head =
+      in.core + in.ipl_rom + std::string("Big", 3) + std::string(13, '\0') + le32(64);
   for (int slot = 0; slot < 6; ++slot) head += std::string("\x00\xF0", 2);
   head += std::string(16, '\0') + le32(64 + tapes) + std::string(12, '\0');
   for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
@@ -328,7 +330,7 @@ TEST(PackInputs, FileThatReadsShorterThanItsSize) {
   }
   workspace ws;
   standard_inputs().write_to(ws);
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: " + attribute + "\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: " + attribute + "\n");
   expect_refused(ws, std::string("'") + attribute + "' changed while the image was being written\n",
                  [&] { return pack_in(ws); });
 }
@@ -343,7 +345,7 @@ TEST(PackInputs, TapeTotalStaysWithinTheDirectoryRange) {
   standard_inputs().write_to(ws);
   make_sparse(ws, "fills-the-range", 2147483647);
   make_sparse(ws, "past-the-range", 2147483648);
-  const std::string title = core_and_rom + "TITLE: A\n";
+  const std::string title = core_and_ipl_rom + "TITLE: A\n";
   const struct {
     std::string config;
     std::string message;

@@ -47,10 +47,6 @@ TEST_F(PageFacts, EveryFailureKindByAName) {
       // What is missing, then the usage line.
       EXPECT_EQ(message.substr(message.find('\n') + 1),
                 format_message(failure{failure_kind::unpack_usage}));
-    } else if (f.kind == failure_kind::unpack_without_given_part) {
-      // What is missing, then the usage line.
-      EXPECT_EQ(message.substr(message.find('\n') + 1),
-                format_message(failure{failure_kind::unpack_usage}));
     } else {
       EXPECT_EQ(message.find('\n'), message.size() - 1) << k;
     }
@@ -72,18 +68,56 @@ TEST_F(PageFacts, SubjectsKeywordsAndButtons) {
   EXPECT_EQ(subjects.size(), subject_kind_count);
   EXPECT_EQ(subjects.at("tape"), static_cast<int>(subject_kind::tape));
 
-  const std::map<std::string, std::string> keywords = {{"core", "CORE"},   {"ipl_rom", "IPLROM"},
-                                                       {"title", "TITLE"}, {"tape", "TAPEIMG"},
-                                                       {"a", "A"},         {"b", "B"},
-                                                       {"l", "L"},         {"r", "R"},
-                                                       {"start", "START"}};
-  EXPECT_EQ(words["keyword"], keywords);
-  EXPECT_EQ(constants["keyword"].size(), keywords.size());
-  const std::map<std::string, std::string> buttons = {
-      {"0", "A"}, {"1", "B"}, {"2", "L"}, {"3", "R"}, {"4", "START"}};
-  EXPECT_EQ(words["button"], buttons);
+  // Every keyword by one name, with its number and its word: numbers from
+  // 0 without a gap, and words of capital letters that the reader knows.
+  const std::map<std::string, int>& keywords = constants["keyword"];
+  const std::map<std::string, std::string>& keyword_texts = words["keyword"];
+  EXPECT_EQ(keyword_texts.size(), keywords.size());
+  std::set<int> numbers;
+  for (const auto& [name, number] : keywords) {
+    numbers.insert(number);
+    ASSERT_EQ(keyword_texts.count(name), 1u) << name;
+    const std::string& word = keyword_texts.at(name);
+    EXPECT_FALSE(word.empty()) << name;
+    EXPECT_EQ(word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << word;
+  }
+  EXPECT_EQ(numbers.size(), keywords.size()) << "two names for one keyword";
+  EXPECT_EQ(*numbers.begin(), 0);
+  EXPECT_EQ(*numbers.rbegin(), static_cast<int>(keywords.size()) - 1);
+  // Those the page names itself, and the words the configuration has.
+  EXPECT_EQ(keyword_texts.at("core"), "CORE");
+  EXPECT_EQ(keyword_texts.at("ipl_rom"), "IPLROM");
+  EXPECT_EQ(keyword_texts.at("title"), "TITLE");
+  EXPECT_EQ(keyword_texts.at("tape"), "TAPEIMG");
+
+  // The buttons, in key slot order, are the keywords from A to START.
+  const std::map<std::string, std::string>& buttons = words["button"];
+  ASSERT_EQ(buttons.size(), 5u);
   EXPECT_EQ(constants["limit"].at("buttons"), 5);
-  EXPECT_EQ(constants["keyword"].at("a") + 4, constants["keyword"].at("start"));
+  EXPECT_EQ(keywords.at("a") + 4, keywords.at("start"));
+  for (const auto& [name, number] : keywords) {
+    const int slot = number - keywords.at("a");
+    if (slot >= 0 && slot < 5) {
+      EXPECT_EQ(buttons.at(std::to_string(slot)), keyword_texts.at(name));
+    }
+  }
+  EXPECT_EQ(buttons.at("0"), "A");
+  EXPECT_EQ(buttons.at("4"), "START");
+}
+
+TEST_F(PageFacts, TheDefaultNamesAndTheTablesOfRolesHostIdsAndFits) {
+  const std::map<std::string, std::string> names = {
+      {"config", "QUENTARO.CFG"}, {"core", "QUENTARO.BIN"}, {"image", "QUENTARO.GBA"}};
+  EXPECT_EQ(words["name"], names);
+  const std::map<std::string, int> roles = {{"core", 0}, {"ipl_rom", 1}, {"tape", 2}};
+  EXPECT_EQ(constants["role"], roles);
+  const std::map<std::string, int> host = {
+      {"no_file", -1}, {"folder", -2}, {"joined", 0}, {"join_unread", 1}, {"join_unwritten", 2}};
+  EXPECT_EQ(constants["host"], host);
+  const std::map<std::string, int> fits = {
+      {"fits", 0},     {"breaks_line", 1},     {"space_at_end", 2},
+      {"too_long", 3}, {"not_a_file_name", 4}, {"empty", 5}};
+  EXPECT_EQ(constants["fit"], fits);
 }
 
 TEST(FailureReason, TheMessageWithoutItsLineNumber) {

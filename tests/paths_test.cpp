@@ -33,7 +33,7 @@ TEST_F(PackPaths, Utf8NamesInTheConfigurationOnTheCommandLineAndForTheImage) {
   const run_result run = pack_in(ws, {"設定.cfg"});
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"スター", {in.t1}}}));
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.ipl_rom, {{"スター", {in.t1}}}));
 
   fs::rename(ws.path("QUENTARO.GBA"), ws.path("カートリッジ.gba"));
   run_options options;
@@ -48,7 +48,7 @@ TEST_F(PackPaths, Utf8NamesInTheConfigurationOnTheCommandLineAndForTheImage) {
 }
 
 TEST_F(PackPaths, Utf8NamesInMessagesAreTheBytesWritten) {
-  expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: ないテープ.tape\n",
+  expect_pack_refuses(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: ないテープ.tape\n",
                       "4: Cannot find 'ないテープ.tape'\n");
   expect_refused(ws, "Config file '無い.cfg' was not found\n",
                  [&] { return pack_in(ws, {"無い.cfg"}); });
@@ -79,7 +79,7 @@ TEST_F(PackWindows, BackslashesAndDriveLetters) {
   const run_result run = pack_in(ws, {windows_path(ws.path("cart.cfg"))});
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1, in.t2}}}));
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.ipl_rom, {{"A", {in.t1, in.t2}}}));
 
   const std::string image = windows_path(ws.path("QUENTARO.GBA"));
   run_options options;
@@ -88,14 +88,14 @@ TEST_F(PackWindows, BackslashesAndDriveLetters) {
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out.rfind(image + ": 1 title, directory at byte 400,", 0), 0u) << listed.out;
 
-  expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: tapes\\none.tape\n",
+  expect_pack_refuses(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: tapes\\none.tape\n",
                       "4: Cannot find 'tapes\\none.tape'\n");
 }
 
 TEST_F(PackWindows, DeviceNamesAreNoFiles) {
   for (const char* device : {"NUL", "nul", "\\\\.\\NUL"}) {
     SCOPED_TRACE(device);
-    expect_pack_refuses(ws, core_and_rom + "TITLE: A\nTAPEIMG: " + device + "\n",
+    expect_pack_refuses(ws, core_and_ipl_rom + "TITLE: A\nTAPEIMG: " + device + "\n",
                         std::string("4: Cannot find '") + device + "'\n");
     expect_pack_refuses(ws, std::string("IPLROM: ") + device + "\n",
                         std::string("1: Cannot find '") + device + "'\n");
@@ -105,7 +105,7 @@ TEST_F(PackWindows, DeviceNamesAreNoFiles) {
 TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
   const char* hold_program = std::getenv("QUENTARO_HOLD_PROGRAM");
   if (hold_program == nullptr) GTEST_SKIP() << "QUENTARO_HOLD_PROGRAM names no holder";
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   ws.write("QUENTARO.GBA", "the image in the emulator");
   workspace marks;
   run_options options;
@@ -123,7 +123,7 @@ TEST_F(PackWindows, ImageHeldOpenByAnotherProgramIsKept) {
   marks.write("release", "");
   EXPECT_EQ(holder.finish().status, 0);
   ASSERT_EQ(pack_in(ws).status, 0);
-  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+  EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}));
 }
 
 TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
@@ -143,7 +143,7 @@ TEST_F(PackWindows, CommandPromptShowsStatusMinusOne) {
 // leads to. Wine shows a link as the file it leads to, and its rename
 // replaces the name alone: either way, no input is touched.
 TEST_F(PackWindows, LinkAtTheImageNameIsReplacedItself) {
-  ws.write("QUENTARO.CFG", core_and_rom + "TITLE: A\nTAPEIMG: t1\n");
+  ws.write("QUENTARO.CFG", core_and_ipl_rom + "TITLE: A\nTAPEIMG: t1\n");
   const std::string config = ws.read("QUENTARO.CFG");
   for (const char* target : {"QUENTARO.CFG", "core.bin", "ipl.rom", "t1"}) {
     SCOPED_TRACE(target);
@@ -154,11 +154,11 @@ TEST_F(PackWindows, LinkAtTheImageNameIsReplacedItself) {
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.status, 0);
     EXPECT_FALSE(fs::is_symlink(ws.path("QUENTARO.GBA")));
-    EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.rom, {{"A", {in.t1}}}));
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), layout_image(in.core, in.ipl_rom, {{"A", {in.t1}}}));
     EXPECT_EQ(ws.entries(), before);
     EXPECT_EQ(ws.read("QUENTARO.CFG"), config);
     EXPECT_EQ(ws.read("core.bin"), in.core);
-    EXPECT_EQ(ws.read("ipl.rom"), in.rom);
+    EXPECT_EQ(ws.read("ipl.rom"), in.ipl_rom);
     EXPECT_EQ(ws.read("t1"), in.t1);
   }
 }

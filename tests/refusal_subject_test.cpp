@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "pack/pack.h"
 #include "support/memory_disk.h"
 
 namespace {

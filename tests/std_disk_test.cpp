@@ -1,6 +1,6 @@
 // The real disk seam: which paths count as files to copy, whole-file reads
 // that notice a changed size, and an output that appears only on commit.
-#include "common/std_disk.h"
+#include "platform/std_disk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

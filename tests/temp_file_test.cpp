@@ -1,7 +1,7 @@
 // The temporary file's and folder's own rules: holds that nest, a table of
 // kept files that, once too full to say, keeps every file, and one list of
 // temporary paths that an interrupt's removal empties.
-#include "common/temp_file.h"
+#include "platform/temp_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "common/interrupts.h"
-#include "common/temp_folder.h"
 #include "common/temporary_paths.h"
+#include "platform/temp_folder.h"
 #include "support/workspace.h"
 
 namespace {

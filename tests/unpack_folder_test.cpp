@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/std_disk.h"
 #include "common/temporary_paths.h"
+#include "platform/std_disk.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
@@ -24,11 +24,11 @@
 namespace {
 
 const std::string core = pattern(300, 1);
-const std::string rom = pattern(100, 2);
+const std::string ipl_rom = pattern(100, 2);
 
 // Two titles, the first of a tape that takes two writes of the copy.
 std::string two_titles() {
-  return layout_image(core, rom,
+  return layout_image(core, ipl_rom,
                       {{"First", {pattern((std::size_t{3} << 19) + 7, 3)}, {}},
                        {"Second", {pattern(50, 4), pattern(60, 5)}, {}}});
 }
@@ -42,7 +42,7 @@ std::string sixteen_titles() {
     name += static_cast<char>('a' + k);
     titles.push_back({name, {pattern(40, k)}, {}});
   }
-  return layout_image(core, rom, titles);
+  return layout_image(core, ipl_rom, titles);
 }
 
 // Unpacks "cart.gba" with "core.bin", each in `from`, into `dir`.

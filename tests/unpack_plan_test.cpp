@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "config/key_names.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
+#include "format/key_names.h"
+#include "pack/pack.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
@@ -38,7 +38,7 @@ std::string flipped(std::string bytes, std::size_t at) {
   bytes[at] = static_cast<char>(bytes[at] ^ 1);
   return bytes;
 }
-const std::string rom = pattern(100, 2);
+const std::string ipl_rom = pattern(100, 2);
 
 failure plan_of(const std::string& image_bytes, given_part which, const std::string& given_bytes,
                 unpack_plan& plan, const std::uint64_t* at = nullptr) {
@@ -53,11 +53,11 @@ TEST(UnpackPlan, ConfigurationAndSpansOfEveryFile) {
   demo.keys[4] = {0x80, 0xF9};  // F1
   layout_title colon{"Colon", {pattern(30, 5)}, {}};
   colon.keys[3] = {0x02, 0xF0};  // :
-  const std::string image = layout_image(core, rom, {demo, colon});
+  const std::string image = layout_image(core, ipl_rom, {demo, colon});
 
   for (const given_part which : {given_part::core, given_part::ipl_rom}) {
     unpack_plan plan;
-    const failure f = plan_of(image, which, which == given_part::core ? core : rom, plan);
+    const failure f = plan_of(image, which, which == given_part::core ? core : ipl_rom, plan);
     ASSERT_FALSE(f) << format_message(f);
     EXPECT_EQ(plan.config,
               "# Unpacked from 'cart.gba'\n"
@@ -86,7 +86,7 @@ TEST(UnpackPlan, ConfigurationAndSpansOfEveryFile) {
 }
 
 TEST(UnpackPlan, SixteenByteNameEndingInWhitespaceGetsAByteToCut) {
-  const std::string image = layout_image(core, rom, {{"Twelve bytes \t \v", {"x"}, {}}});
+  const std::string image = layout_image(core, ipl_rom, {{"Twelve bytes \t \v", {"x"}, {}}});
   unpack_plan plan;
   ASSERT_FALSE(plan_of(image, given_part::core, core, plan));
   EXPECT_NE(plan.config.find("\n# The name ends in whitespace: the \".\" after its 16 bytes keeps "
@@ -96,7 +96,7 @@ TEST(UnpackPlan, SixteenByteNameEndingInWhitespaceGetsAByteToCut) {
 }
 
 TEST(UnpackPlan, LongImageNameIsCutSoThatTheCommentStaysOneRead) {
-  const std::string image = layout_image(core, rom, {{"A", {"x"}, {}}});
+  const std::string image = layout_image(core, ipl_rom, {{"A", {"x"}, {}}});
   bytes_image source(image);
   bytes_image given(core);
   const std::string long_name = std::string(300, 'n') + "\n#TITLE: B";
@@ -124,7 +124,7 @@ class UnpackPlanNames : public testing::TestWithParam<name_case> {};
 TEST_P(UnpackPlanNames, RefusedNamingTheTitle) {
   layout_title good{"Good", {"x"}, {}};
   layout_title bad{"", {"y"}, {}};
-  std::string image = layout_image(core, rom, {good, bad});
+  std::string image = layout_image(core, ipl_rom, {good, bad});
   std::string stored = GetParam().stored;
   stored.resize(16, '\0');
   image.replace(400 + 32, 16, stored);
@@ -157,13 +157,14 @@ TEST(UnpackPlan, SixthKeySlotThatIsSet) {
   layout_title title{"Six", {"x"}, {}};
   title.keys[5] = {0x10, 0xF6};
   unpack_plan plan;
-  EXPECT_EQ(format_message(plan_of(layout_image(core, rom, {title}), given_part::core, core, plan)),
-            "Title 1 \"Six\" cannot be configured: its sixth key slot is set\n");
+  EXPECT_EQ(
+      format_message(plan_of(layout_image(core, ipl_rom, {title}), given_part::core, core, plan)),
+      "Title 1 \"Six\" cannot be configured: its sixth key slot is set\n");
 }
 
 TEST(UnpackPlan, FrontThatTheGivenPartDoesNotSplit) {
-  const std::string image = layout_image(core, rom, {{"A", {"x"}, {}}});
-  const std::string front = core + rom;
+  const std::string image = layout_image(core, ipl_rom, {{"A", {"x"}, {}}});
+  const std::string front = core + ipl_rom;
   struct front_case {
     given_part which;
     std::string given;
@@ -172,12 +173,12 @@ TEST(UnpackPlan, FrontThatTheGivenPartDoesNotSplit) {
   const std::vector<front_case> cases = {
       {given_part::core, "", "Emulator core file 'mine' was not found\n"},
       {given_part::ipl_rom, "", "IPL ROM image 'mine' was not found\n"},
-      {given_part::core, rom, "The image does not begin with the emulator core 'mine'\n"},
+      {given_part::core, ipl_rom, "The image does not begin with the emulator core 'mine'\n"},
       {given_part::core, flipped(core, 299),
        "The image does not begin with the emulator core 'mine'\n"},
       {given_part::ipl_rom, core,
        "The image does not hold the IPL ROM image 'mine' just before its directory\n"},
-      {given_part::ipl_rom, flipped(rom, 0),
+      {given_part::ipl_rom, flipped(ipl_rom, 0),
        "The image does not hold the IPL ROM image 'mine' just before its directory\n"},
       {given_part::core, front,
        "The emulator core 'mine' leaves no room for an IPL ROM before the directory\n"},
@@ -246,10 +247,10 @@ TEST(UnpackPlan, EveryPlanPacksTheSameImageAndEveryRefusalNamesItsTitle) {
                             static_cast<std::uint8_t>(0xF0 + key.row)};
       }
     }
-    const std::string image = layout_image(core, rom, titles);
+    const std::string image = layout_image(core, ipl_rom, titles);
     unpack_plan plan;
     const given_part which = next(2) == 0 ? given_part::core : given_part::ipl_rom;
-    const failure f = plan_of(image, which, which == given_part::core ? core : rom, plan);
+    const failure f = plan_of(image, which, which == given_part::core ? core : ipl_rom, plan);
     if (f) {
       ++refused;
       // A found directory and a split front: what is left is a title's.
@@ -269,7 +270,7 @@ TEST(UnpackPlan, EveryPlanPacksTheSameImageAndEveryRefusalNamesItsTitle) {
 }
 
 TEST(UnpackPlan, DirectoryMessagesAreTheListers) {
-  const std::string image = layout_image(core, rom, {{"A", {"x"}, {}}});
+  const std::string image = layout_image(core, ipl_rom, {{"A", {"x"}, {}}});
   unpack_plan plan;
   EXPECT_EQ(format_message(plan_of("", given_part::core, core, plan)),
             "Image file 'cart.gba' is empty\n");
@@ -289,15 +290,15 @@ TEST(UnpackPlan, RefusalsKnowWhatTheyAreAbout) {
   layout_title empty{"", {"y"}, {}};
   unpack_plan plan;
   const failure title =
-      plan_of(layout_image(core, rom, {good, empty}), given_part::core, core, plan);
+      plan_of(layout_image(core, ipl_rom, {good, empty}), given_part::core, core, plan);
   EXPECT_EQ(title.kind, failure_kind::title_name_empty);
   EXPECT_EQ(title.subject.kind, subject_kind::title);
   EXPECT_EQ(title.subject.title, 1);
-  const std::string image = layout_image(core, rom, {good});
-  const failure wrong_core = plan_of(image, given_part::core, rom, plan);
+  const std::string image = layout_image(core, ipl_rom, {good});
+  const failure wrong_core = plan_of(image, given_part::core, ipl_rom, plan);
   EXPECT_EQ(wrong_core.kind, failure_kind::core_not_at_start);
   EXPECT_EQ(wrong_core.subject.kind, subject_kind::core);
-  const failure wrong_rom = plan_of(image, given_part::ipl_rom, core + rom, plan);
+  const failure wrong_rom = plan_of(image, given_part::ipl_rom, core + ipl_rom, plan);
   EXPECT_EQ(wrong_rom.kind, failure_kind::ipl_rom_leaves_no_core);
   EXPECT_EQ(wrong_rom.subject.kind, subject_kind::ipl_rom);
 }

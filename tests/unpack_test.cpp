@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/layout_image.h"
+#include "support/refusal_case.h"
 #include "support/tool_paths.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ std::string flipped(std::string bytes, std::size_t at) {
 struct cartridge {
   const char* label;
   std::string core;
-  std::string rom;
+  std::string ipl_rom;
   std::vector<layout_title> titles;
 };
 
@@ -110,7 +111,7 @@ class UnpackRoundTrip : public testing::TestWithParam<cartridge> {};
 
 TEST_P(UnpackRoundTrip, PacksTheSameImageWithEitherPart) {
   const cartridge& c = GetParam();
-  const std::string image = layout_image(c.core, c.rom, c.titles);
+  const std::string image = layout_image(c.core, c.ipl_rom, c.titles);
   std::vector<std::string> expected_files = {"QUENTARO.CFG", "core.bin", "ipl.rom"};
   for (std::size_t k = 1; k <= c.titles.size(); ++k) {
     expected_files.push_back((k < 10 ? "title0" : "title") + std::to_string(k) + ".tape");
@@ -120,7 +121,7 @@ TEST_P(UnpackRoundTrip, PacksTheSameImageWithEitherPart) {
   workspace ws;
   ws.write("cart.gba", image);
   ws.write("my.core", c.core);
-  ws.write("my.rom", c.rom);
+  ws.write("my.rom", c.ipl_rom);
   for (const auto& [option, file] : {std::pair{"--core", "my.core"}, {"--ipl-rom", "my.rom"}}) {
     SCOPED_TRACE(option);
     const std::string dir = std::string("out") + option;
@@ -130,7 +131,7 @@ TEST_P(UnpackRoundTrip, PacksTheSameImageWithEitherPart) {
     ASSERT_EQ(unpacked.status, 0);
     EXPECT_EQ(entries_of(ws.path(dir)), expected_files);
     EXPECT_EQ(ws.read(dir + "/core.bin"), c.core);
-    EXPECT_EQ(ws.read(dir + "/ipl.rom"), c.rom);
+    EXPECT_EQ(ws.read(dir + "/ipl.rom"), c.ipl_rom);
 
     run_options in_folder;
     in_folder.cwd = ws.path(dir);
@@ -171,14 +172,6 @@ TEST(UnpackRoundTrip, TheConfigurationIsWhatAPersonWouldWrite) {
   EXPECT_EQ(ws.read("out/title01.tape"), pattern(100, 3) + pattern(50, 4));
 }
 
-struct unpack_refusal {
-  const char* name;
-  std::vector<std::string> args;
-  std::string message;
-};
-
-void PrintTo(const unpack_refusal& r, std::ostream* out) { *out << r.name; }
-
 const std::string usage =
     "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR\n";
 
@@ -197,7 +190,7 @@ const std::string needs_a_part =
     "packed with\n" +
     usage;
 
-const std::vector<unpack_refusal> unpack_refusals = {
+const std::vector<refusal_case> unpack_refusals = {
     {"NeitherOption", {"cart.gba", "out"}, needs_a_part},
     {"NoArgument", {}, needs_a_part},
     {"NeitherOptionNorFolder", {"cart.gba"}, needs_a_part},
@@ -298,25 +291,25 @@ const std::vector<unpack_refusal> unpack_refusals = {
      "Cannot create the folder 'core.bin/out'\n"},
 };
 
-class UnpackRefuses : public testing::TestWithParam<unpack_refusal> {
+class UnpackRefuses : public testing::TestWithParam<refusal_case> {
  protected:
   void SetUp() override {
     ws.write("core.bin", core);
-    ws.write("ipl.rom", rom);
+    ws.write("ipl.rom", ipl_rom);
     ws.write("other.core", flipped(core, core.size() - 1));
-    ws.write("front", core + rom);
-    ws.write("cart.gba", layout_image(core, rom, {{"A", {"tape"}, {}}}));
+    ws.write("front", core + ipl_rom);
+    ws.write("cart.gba", layout_image(core, ipl_rom, {{"A", {"tape"}, {}}}));
     ws.write("empty", "");
     ws.write("random.gba", pattern(100000, 77));
     for (const auto& [file, name] : named_images) {
-      std::string image = layout_image(core, rom, {{"Good", {"x"}, {}}, {"", {"y"}, {}}});
+      std::string image = layout_image(core, ipl_rom, {{"Good", {"x"}, {}}, {"", {"y"}, {}}});
       std::string stored = name;
       stored.resize(16, '\0');
       ws.write(file, image.replace(400 + 32, 16, stored));
     }
     layout_title six{"Six", {"z"}, {}};
     six.keys[5] = key(0x10, 6);
-    ws.write("sixth-slot.gba", layout_image(core, rom, {six}));
+    ws.write("sixth-slot.gba", layout_image(core, ipl_rom, {six}));
     fs::create_directory(ws.path("taken"));
     ws.write("taken/kept", "what was here");
     fs::create_directory_symlink("nowhere", ws.path("dangling"));
@@ -324,7 +317,7 @@ class UnpackRefuses : public testing::TestWithParam<unpack_refusal> {
 
   workspace ws;
   const std::string core = pattern(300, 1);
-  const std::string rom = pattern(100, 2);
+  const std::string ipl_rom = pattern(100, 2);
 };
 
 TEST_P(UnpackRefuses, WithOneLineAndNothingLeftBehind) {
@@ -337,9 +330,7 @@ TEST_P(UnpackRefuses, WithOneLineAndNothingLeftBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, UnpackRefuses, testing::ValuesIn(unpack_refusals),
-                         [](const testing::TestParamInfo<unpack_refusal>& info) {
-                           return std::string(info.param.name);
-                         });
+                         refusal_case_name);
 
 TEST(UnpackFolder, LinkAtTheFoldersNameIsTaken) {
   workspace ws;
@@ -368,11 +359,11 @@ TEST(UnpackFolder, FolderThatCannotBeWrittenIsRemoved) {
 // real one, and --at names the real one.
 TEST(UnpackFolder, LastTapeThatIsAnImageWithTheSameIplRom) {
   workspace ws;
-  const std::string rom = pattern(100, 2);
-  const std::string inner = layout_image(pattern(200, 9), rom, {{"Inner", {"tape"}, {}}});
+  const std::string ipl_rom = pattern(100, 2);
+  const std::string inner = layout_image(pattern(200, 9), ipl_rom, {{"Inner", {"tape"}, {}}});
   ws.write("cart.gba",
-           layout_image(pattern(300, 1), rom, {{"First", {"a"}, {}}, {"Last", {inner}, {}}}));
-  ws.write("ipl.rom", rom);
+           layout_image(pattern(300, 1), ipl_rom, {{"First", {"a"}, {}}, {"Last", {inner}, {}}}));
+  ws.write("ipl.rom", ipl_rom);
   const auto titles = [&](const std::string& dir) {
     std::string lines;
     std::ifstream in(ws.path(dir + "/QUENTARO.CFG"));
@@ -456,16 +447,16 @@ interrupted_unpack interrupt_unpack(const workspace& ws, int signal_number,
   return result;
 }
 
+// The removal after every step of the folder is tested through the seam
+// (UnpackFolderInterrupted), and each signal's handling with the packer's
+// run (PackInterrupted), which shares it; this is the one whole run.
 TEST(UnpackInterrupted, RemovesItsTemporaryFolderAndEndsByTheSignal) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE("signal " + std::to_string(signal_number));
-    workspace ws;
-    const interrupted_unpack unpack = interrupt_unpack(ws, signal_number);
-    ASSERT_TRUE(unpack.was_copying);
-    EXPECT_EQ(unpack.run.status, 128 + signal_number);
-    EXPECT_EQ(unpack.run.err, "");
-    EXPECT_EQ(ws.entries(), unpack.before);
-  }
+  workspace ws;
+  const interrupted_unpack unpack = interrupt_unpack(ws, SIGTERM);
+  ASSERT_TRUE(unpack.was_copying);
+  EXPECT_EQ(unpack.run.status, 128 + SIGTERM);
+  EXPECT_EQ(unpack.run.err, "");
+  EXPECT_EQ(ws.entries(), unpack.before);
 }
 
 // Whether two files hold the same bytes, read a piece at a time.
@@ -483,24 +474,21 @@ bool same_bytes(const std::string& a, const std::string& b) {
   return in_a.eof() && in_b.eof();
 }
 
-// A signal that the caller ignores, as nohup, `trap '' TERM` or a script's
-// background job leave it, stays ignored: sent during the copy, it neither
-// stops the run nor spoils the folder, which packs the image again.
+// A signal that the caller ignores, as nohup leaves SIGHUP, stays ignored:
+// sent during the copy, it neither stops the run nor spoils the folder,
+// which packs the image again. Every signal is tried so with the packer.
 TEST(UnpackInterrupted, SignalIgnoredFromTheStartChangesNothing) {
-  for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
-    SCOPED_TRACE("signal " + std::to_string(signal_number));
-    workspace ws;
-    const interrupted_unpack unpack = interrupt_unpack(ws, signal_number, {signal_number});
-    ASSERT_TRUE(unpack.was_copying);
-    EXPECT_EQ(unpack.run.err, "");
-    ASSERT_EQ(unpack.run.status, 0);
-    EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", "out"}));
-    run_options in_folder;
-    in_folder.cwd = ws.path("out");
-    const run_result packed = run_tool(pack_program, {}, in_folder);
-    ASSERT_EQ(packed.status, 0) << packed.err;
-    EXPECT_TRUE(same_bytes(ws.path("out/QUENTARO.GBA"), ws.path("cart.gba")));
-  }
+  workspace ws;
+  const interrupted_unpack unpack = interrupt_unpack(ws, SIGHUP, {SIGHUP});
+  ASSERT_TRUE(unpack.was_copying);
+  EXPECT_EQ(unpack.run.err, "");
+  ASSERT_EQ(unpack.run.status, 0);
+  EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", "out"}));
+  run_options in_folder;
+  in_folder.cwd = ws.path("out");
+  const run_result packed = run_tool(pack_program, {}, in_folder);
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  EXPECT_TRUE(same_bytes(ws.path("out/QUENTARO.GBA"), ws.path("cart.gba")));
 }
 
 TEST(UnpackWindows, CtrlCRemovesTheTemporaryFolder) {
@@ -540,6 +528,13 @@ TEST(UnpackHelp, PrintsUsageAndSucceeds) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
   }
+  // Windows' own switch there, and a path anywhere else.
+  const run_result run = unpack_in(ws, {"/?"});
+  const bool windows = testing_windows_tools();
+  EXPECT_EQ(run.out, windows ? unpack_in(ws, {"-h"}).out : "");
+  EXPECT_EQ(run.err, windows ? "" : needs_a_part);
+  EXPECT_EQ(run.status, windows ? 0 : 255);
+  EXPECT_EQ(ws.entries(), std::vector<std::string>{});
 }
 
 TEST(UnpackHelp, HelpOrVersionThatCannotBeWrittenIsSaid) {

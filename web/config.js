@@ -3,12 +3,18 @@
 // image's names and how a file's name becomes a line's value. The keywords,
 // what a line can carry and the text itself it asks the module (`facts`,
 // `line_fit`, `line_value`, `config_text`).
-import { control } from './form.js';
+import { control, no_key } from './form.js';
 import { encoder, text_of, stored_name } from './text.js';
 import { words } from './words.js';
 
-export const config_name = 'QUENTARO.CFG';
-export const image_name = 'QUENTARO.GBA';
+// The default names of the configuration and the image, as the module
+// gives them (facts.word.name): set once, as the page starts, by take_names,
+// and read by every module that names them from here.
+export let config_name = '';
+export let image_name = '';
+export function take_names(facts) {
+  ({ config: config_name, image: image_name } = facts.word.name);
+}
 
 // Whether two Blobs hold the same bytes, read a slice at a time; false for
 // one that cannot be read.
@@ -192,7 +198,7 @@ export function make_config(module) {
       title.tapes.forEach((tape, i) => add(keyword.tape, name_of(tape.entry), control.tape(title.id, tape.id),
         words.title_tape_named(k + 1, i + 1, tape.entry.name)));
       title.buttons.forEach((key, slot) => {
-        if (key !== 'none') {
+        if (key !== no_key) {
           add(keyword.a + slot, encoder.encode(key), control.key(title.id, slot),
             words.title_key(k + 1, facts.buttons[slot]));
         }

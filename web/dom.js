@@ -26,20 +26,22 @@ export function set_text(node, text) {
 }
 
 // A text the page shows after a run: a string, a function that gives it in
-// the page's language now, or a refusal { about, quote }, the message as the
-// English page shows it after what `words[about]` says (nothing in English),
-// the message marked as English.
+// the page's language now, or a refusal { lead, quote, notes }: the page's
+// words (a string or such a function), then the message as the command line
+// gives it, quoted and marked as English, then the notes (each a string or
+// such a function), each on a line of its own.
 export function say(node, text) {
   if (typeof text === 'function') text = text();
   if (typeof text === 'string') {
     set_text(node, text);
     return;
   }
-  const lead = words[text.about];
-  // Notes after the quoted message, each on a line of its own.
-  const notes = (text.notes ?? []).map((note) => (typeof note === 'function' ? note() : note));
-  const plain = [lead ? `${lead}\n${text.quote}` : text.quote, ...notes].join('\n');
+  const now = (t) => (typeof t === 'function' ? t() : t ?? '');
+  const lead = now(text.lead);
+  const notes = (text.notes ?? []).map(now);
+  const said = `${words.command_line_says} `;
+  const plain = [...(lead ? [lead] : []), said + text.quote, ...notes].join('\n');
   if (node.textContent === plain) return;
-  node.replaceChildren(...(lead ? [lead, '\n', el('span', { lang: 'en' }, text.quote)] : [text.quote]),
+  node.replaceChildren(...(lead ? [lead, '\n'] : []), said, el('span', { lang: 'en', className: 'quote' }, text.quote),
     ...notes.flatMap((note) => ['\n', note]));
 }

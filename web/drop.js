@@ -1,9 +1,11 @@
 // Files dragged over the page and dropped: on a title's tapes they join
-// them; anywhere else a folder is packed, one file is listed, and files
-// dropped with their configuration are packed as the top of a folder.
+// them; anywhere else a folder is packed, one file is listed (a .zip opened
+// as a folder), and files dropped with their configuration are packed as
+// the top of a folder.
 import { by_id } from './dom.js';
 import { config_name } from './config.js';
 import { words } from './words.js';
+import { looks_like_zip } from './zip_folder.js';
 
 // A dropped folder's files, by their paths inside it.
 async function dropped_folder(directory) {
@@ -29,9 +31,9 @@ async function dropped_folder(directory) {
 
 // `form_view`: which title's tapes are under a drag, and shows it;
 // `add_tapes(title_id, files)`, `open_entries(entries)`, `list_image(file)`,
-// and `refuse(text)` for a drop the page cannot take (a text as dom.js's
-// `say` takes it).
-export function watch_drops({ form_view, add_tapes, open_entries, list_image, refuse }) {
+// `open_zip(file)`, and `refuse(text)` for a drop the page cannot take (a
+// text as dom.js's `say` takes it).
+export function watch_drops({ form_view, add_tapes, open_entries, list_image, open_zip, refuse }) {
   const overlay = by_id('drop-overlay');
 
   async function drop_on_page(transfer) {
@@ -48,7 +50,8 @@ export function watch_drops({ form_view, add_tapes, open_entries, list_image, re
       }
       open_entries(list);
     } else if (files.length === 1) {
-      list_image(files[0]);
+      if (await looks_like_zip(files[0])) open_zip(files[0]);
+      else list_image(files[0]);
     } else if (files.some((file) => file.name === config_name)) {
       // Files dropped together with their configuration: a folder's top.
       open_entries(files.map((file) => ({ path: file.name, file })));

@@ -4,18 +4,19 @@
 // hands the files over and turns the spans it reports into slices, which it
 // marks as taken from the image for the .zip (files_zip.js).
 import { el, say } from './dom.js';
-import { config_name } from './config.js';
+import { config_name, image_name } from './config.js';
+import { show_console_title } from './console_header.js';
 import { mark_taken } from './files_zip.js';
-import { read_notes } from './read_notes.js';
-import { failed_text, message_text } from './refusal.js';
+import { refusal_words, run_end, with_notes } from './refusal.js';
 import { words } from './words.js';
 
 // `runner`: runner.js's; `facts`: the module's; `open_entries(entries,
 // options)`: opens a folder's files in the form, as actions.js does.
-// Returns { open(image, opener, at) }: the dialog for `image`, whose
-// directory the listing found at `at` (the module takes it from there and
-// does not search the image again), the focus going back to `opener` when
-// it is closed without opening the image.
+// Returns { open(image, opener, at, console_title) }: the dialog for
+// `image`, whose directory the listing found at `at` (the module takes it
+// from there and does not search the image again) and whose core's console
+// title the listing read (null for none), the focus going back to `opener`
+// when it is closed without opening the image.
 export function make_edit_dialog({ runner, facts, open_entries }) {
   // The dialog's words, set each time it opens, in the page's language then.
   const texts = [];
@@ -33,6 +34,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   const rom = pick('edit-iplrom', 'ipl_rom');
   const alert = el('p', { id: 'edit-alert', role: 'alert', hidden: true });
   const status = el('p', { id: 'edit-status', role: 'status' });
+  const title_line = el('p', { id: 'edit-console-title', hidden: true });
   const cancel = worded(el('button', { type: 'button' }), 'cancel');
   // Its content stands in the page only while it is open: its labels are
   // the form's own.
@@ -40,7 +42,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
                                 'aria-describedby': 'edit-about' });
   const content = [
     worded(el('h2', { id: 'edit-heading' }), 'edit_in_form'),
-    worded(el('p', { id: 'edit-about' }), 'edit_about'),
+    worded(el('p', { id: 'edit-about' }), 'edit_about'), title_line,
     el('div', { className: 'files' }, core.part, rom.part), status, alert,
     el('p', { className: 'actions' }, cancel)];
   document.body.append(dialog);
@@ -87,13 +89,14 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       hide() {},
     };
     const result = await runner.run('edit', job, progress);
-    if (request !== asked || result.stopped) return;
+    if (request !== asked) return;
+    const end = run_end(result, facts,
+      { lead: refusal_words(result, facts, { where: 'edit', config: config_name, image: image_name }) });
+    if (!end) return;
     status.textContent = '';
     input.value = '';
-    const refusal = failed_text(result) ||
-      (result.kind !== facts.failure.none ? { about: 'edit_refused', quote: message_text(result.message) } : '');
-    if (refusal) {
-      say(alert, typeof refusal === 'object' ? { ...refusal, notes: read_notes(result) } : refusal);
+    if (end.refusal) {
+      say(alert, with_notes(end.refusal));
       alert.hidden = false;
       return;
     }
@@ -107,7 +110,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
         continue;
       }
       const file = listed.slice(f.offset, f.offset + f.size);
-      mark_taken(file);
+      mark_taken(file, listed.name);
       entries.push({ path: f.name, file, from_image: true });
     }
     await open_entries(entries, { what: 'the_image_parts' });
@@ -121,12 +124,13 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   };
 
   return {
-    open(listed, from, at) {
+    open(listed, from, at, console_title) {
       image = listed;
       image_at = at;
       opener = from;
       reset();
       for (const text of texts) text();
+      show_console_title(title_line, console_title ?? null);
       to_form = false;
       dialog.replaceChildren(...content);
       dialog.showModal();

@@ -2,35 +2,39 @@
 // configuration and every file it names, under the names it gives them (the
 // user's own files too), so that the unzipped folder packs the same image
 // with nothing added. Which Blobs were taken from an image is marked here as
-// the edit dialog cuts them.
-import { crc32s, make } from './zip.js';
-import { config_name } from './config.js';
+// the edit dialog cuts them. The .zip holds what the build read: each file
+// as its read through kept it, or where it was too large to keep, the file
+// with the sum the build read it with (saving.js checks it before it is
+// saved).
+import { crc32_of_slices, make } from './zip.js';
+import { config_name, image_name } from './config.js';
+import { slice_size } from './read_through.js';
 import { words } from './words.js';
 
-const taken = new WeakSet();  // the Blobs that are slices of an image
+const taken = new WeakMap();  // the Blobs that are slices of an image, each to that image's name
 
-export const mark_taken = (blob) => taken.add(blob);
+// `blob` was cut from the image named `image`.
+export const mark_taken = (blob, image) => taken.set(blob, image);
 
-// The sums the .zip will need, begun as soon as the files are known, so
-// that they are read while the image is packed: the files of `files` ({ key,
-// blob }) taken from an image, until `stopped()`.
-export function sum_ahead(files, stopped) {
-  const blobs = files.map((f) => f.blob).filter((blob) => taken.has(blob));
-  if (blobs.length) crc32s(blobs, stopped).catch(() => {});  // a read that fails fails the .zip's own sums too
-}
+// The one folder the .zip's files are in: the image's name without its extension.
+const folder_of = (image) => image.replace(/\.[^./]*$/, '') || image_name.replace(/\.[^.]*$/, '');
 
 // After a build: `sources` are the files its configuration named, by their
-// keys in `files` ({ key, blob }). When some of them came from an image,
-// { archive, note } of the configuration and all of them, the note saying
-// so; null when none came from an image or when `stopped()` turns true on
-// the way.
-export async function files_zip(config, sources, files, stopped) {
-  const blobs = new Map(files.map(({ key, blob }) => [key, blob]));
-  const entries = new Map();  // key -> its Blob, each once
-  for (const { key } of sources) if (blobs.has(key)) entries.set(key, blobs.get(key));
-  if (![...entries.values()].some((blob) => taken.has(blob))) return null;
-  const archive = await make([{ name: config_name, blob: config },
-    ...[...entries].map(([name, blob]) => ({ name, blob }))], { stopped });
+// keys in `built` (runner.js's: { key, file, blob, sums }). When some of
+// them came from an image, { archive, note } of the configuration and all of
+// them, in one folder named after that image (and the .zip after it too,
+// `name`), the note saying so; null when
+// none came from an image or when `stopped()` turns true on the way.
+export async function files_zip(config, sources, built, stopped) {
+  const by_key = new Map(built.map((entry) => [entry.key, entry]));
+  const entries = new Map();  // key -> its entry, each once
+  for (const { key } of sources) if (by_key.has(key)) entries.set(key, by_key.get(key));
+  const from_image = [...entries.values()].find((entry) => taken.has(entry.file));
+  if (!from_image) return null;
+  const folder = folder_of(taken.get(from_image.file));
+  const files = [...entries].map(([name, { blob, sums }]) => ({ name: `${folder}/${name}`, blob,
+    crc: sums ? crc32_of_slices(sums, blob.size, slice_size) : undefined }));
+  const archive = await make([{ name: `${folder}/${config_name}`, blob: config }, ...files], { stopped });
   if (archive === null || stopped()) return null;
-  return { archive, note: words.zip_holds_all(config_name) };
+  return { archive, name: `${folder}.zip`, note: words.zip_holds_all(config_name, folder) };
 }

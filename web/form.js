@@ -19,10 +19,13 @@ export const file_entry = (file, name, { from_image = false, nested = false } = 
 export const new_form = (button_count) => ({ core: null, rom: null, titles: [], button_count, changed: false,
                                              next_id: 0 });
 
-// `buttons`: the keys by slot, 'none' for a slot left out.
+// A button left without a key: no key of the key table has this name.
+export const no_key = 'none';
+
+// `buttons`: the keys by slot, `no_key` for a slot left out.
 function new_title(form, { name = '', stored = null, tapes = [], buttons = {} } = {}) {
   return { id: ++form.next_id, name, stored, tapes: tapes.map((entry) => new_tape(form, entry)),
-           buttons: Array.from({ length: form.button_count }, (_, slot) => buttons[slot] ?? 'none') };
+           buttons: Array.from({ length: form.button_count }, (_, slot) => buttons[slot] ?? no_key) };
 }
 
 const new_tape = (form, entry) => ({ id: ++form.next_id, entry });
@@ -105,7 +108,7 @@ export function move_tape(form, id, tape_id, by) {
   return { title: id, moved: tape_id, at: j };
 }
 
-// A button's key by its name, or 'none'.
+// A button's key by its name, or `no_key`.
 export function set_key(form, id, slot, key) {
   title_of(form, id).buttons[slot] = key;
   form.changed = true;

@@ -2,25 +2,51 @@
 // title a view of its own keyed by its id (title_view.js). It listens to the
 // store and refreshes only what a change names: one title, the list of
 // titles (and the numbers of those after a change), or one picked file.
+// Beside each picker, what the console's header of its file says of it.
+import { console_header_of, picked_note } from './console_header.js';
 import { by_id, set_text } from './dom.js';
 import { add_title, file_entry, remove_title, set_file } from './form.js';
 import { make_title_view, file_text } from './title_view.js';
 import { words } from './words.js';
 
-// `ctx`: { store, facts, config, announce }.
+// `ctx`: { store, facts, module, config, announce }.
 export function make_form_view(ctx) {
-  const { store, facts, announce } = ctx;
+  const { store, facts, module, announce } = ctx;
   const form = () => store.state.form;
   const container = by_id('titles');
   const add_button = by_id('add-title');
   const pickers = { core: by_id('core'), rom: by_id('iplrom') };
   const chosen = { core: by_id('core-chosen'), rom: by_id('iplrom-chosen') };
+  const header_notes = { core: by_id('core-header'), rom: by_id('iplrom-header') };
+  // Each picker's file whose header was asked for last, and its note (null for none).
+  const noted = { core: { entry: null, note: null }, rom: { entry: null, note: null } };
   const views = new Map();  // title id -> its view
+
+  function show_header_note(which) {
+    const { note } = noted[which];
+    set_text(header_notes[which], note ? note() : '');
+    header_notes[which].hidden = !note;
+  }
+
+  // The note for the file picked now, once its first bytes are read: an
+  // answer for a file since replaced is dropped.
+  async function look_at_header(which) {
+    const entry = form()[which];
+    if (noted[which].entry === entry) return;
+    noted[which] = { entry, note: null };
+    show_header_note(which);
+    if (!entry?.file) return;
+    const note = picked_note(which, await console_header_of(module, entry.file));
+    if (noted[which].entry !== entry) return;
+    noted[which].note = note;
+    show_header_note(which);
+  }
 
   function show_chosen(which) {
     const entry = form()[which];
     set_text(chosen[which], entry ? file_text(entry) : words.none_chosen);
     chosen[which].classList.toggle('missing', !!entry && !entry.file);
+    look_at_header(which);
   }
 
   function remove_title_here(id) {
@@ -102,6 +128,8 @@ export function make_form_view(ctx) {
       render_titles();
       show_chosen('core');
       show_chosen('rom');
+      show_header_note('core');
+      show_header_note('rom');
     },
     // The node of a control of the form (form.js's `control`), or null.
     node_of(which) {

@@ -1,6 +1,7 @@
 // A button's key: a menu of every key, and a picker of them laid out in the
 // key table's rows, worked with the arrow keys.
 import { el } from './dom.js';
+import { no_key } from './form.js';
 import { words } from './words.js';
 
 let key_menu = null;  // one menu of every key but none, cloned for each button that is used
@@ -10,9 +11,9 @@ const menu_fills = new WeakMap();
 // first used: a form of 80 menus of 65 keys would otherwise take long to
 // make and to lay out.
 export function key_select(value, keys) {
-  const no_key = () => el('option', { value: 'none' }, words.no_key);
-  const select = el('select', {}, no_key());
-  if (value !== 'none') select.append(el('option', { value }, value));
+  const no_key_option = () => el('option', { value: no_key }, words.no_key);
+  const select = el('select', {}, no_key_option());
+  if (value !== no_key) select.append(el('option', { value }, value));
   select.value = value;
   const uses = ['focus', 'pointerdown', 'mousedown', 'touchstart', 'keydown'];
   const fill = () => {
@@ -20,7 +21,7 @@ export function key_select(value, keys) {
     for (const use of uses) select.removeEventListener(use, fill, true);
     key_menu ??= el('select', {}, ...keys.map((key) => el('option', { value: key.name }, key.name)));
     const chosen = select.value;
-    select.replaceChildren(no_key(), ...key_menu.cloneNode(true).children);
+    select.replaceChildren(no_key_option(), ...key_menu.cloneNode(true).children);
     select.value = chosen;
   };
   for (const use of uses) select.addEventListener(use, fill, true);
@@ -54,7 +55,7 @@ export function key_picker({ id, heading_id, heading, keys, chosen, pick, close 
     b.onclick = () => pick(key);
     return b;
   };
-  const none = key_button('none', words.no_key);
+  const none = key_button(no_key, words.no_key);
   picker.append(el('div', { className: 'key-row' }, none));
   grid.push([none]);
   for (const row of key_rows(keys)) {

@@ -36,15 +36,14 @@ function rich(text) {
   return text.split('`').map((part, i) => (i % 2 ? el('code', {}, part) : part)).filter((part) => part !== '');
 }
 
-const names = { config: config_name, image: image_name };
 const text_of_word = (name) => {
   const word = words[name];
-  return typeof word === 'function' ? word(names) : word;
+  return typeof word === 'function' ? word({ config: config_name, image: image_name }) : word;
 };
 
 // The template's words: data-word names the node's text, data-word-label its
-// aria-label.
-function show_template() {
+// aria-label; shown again once the module has given the default names.
+export function show_template() {
   document.documentElement.lang = words.lang;
   document.title = words.page_title;
   for (const node of document.querySelectorAll('[data-word]')) {

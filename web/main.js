@@ -9,12 +9,12 @@
 // that change it.
 import { make_actions } from './actions.js';
 import { by_id } from './dom.js';
-import { make_config } from './config.js';
+import { make_config, take_names } from './config.js';
 import { watch_drops } from './drop.js';
 import { make_edit_dialog } from './edit.js';
 import { add_tapes, file_entry, new_form, title_number } from './form.js';
 import { make_form_view } from './form_view.js';
-import { start_language } from './language.js';
+import { show_template, start_language } from './language.js';
 import { empty_listing, make_listing_view } from './listing.js';
 import { compile_module, page_module } from './module.js';
 import { make_progress } from './progress.js';
@@ -23,6 +23,7 @@ import { make_runner } from './runner.js';
 import { make_store } from './store.js';
 import { words } from './words.js';
 import { sum_with } from './zip.js';
+import { make_zip_opener } from './zip_folder.js';
 
 // The page's words first, in its language; a switch shows every view's again.
 const views = [];
@@ -44,9 +45,11 @@ const announce = (text) => { by_id('announce').textContent = text; };
 
 function wire(module) {
   const { facts } = module;
+  take_names(facts);
+  show_template();
   store.state.form = new_form(facts.limit.buttons);
   const config = make_config(module);
-  const form_view = make_form_view({ store, facts, config, announce });
+  const form_view = make_form_view({ store, facts, module, config, announce });
   results_view.attach({ form_view, facts });
   // The form's view first: a refusal's alert may stand beside one of its controls.
   views.unshift(form_view);
@@ -57,12 +60,28 @@ function wire(module) {
   actions = make_actions({ store, runner, module, config, results_view, listing_view, build_progress,
                            list_progress });
 
+  results_view.on_save((which, event, link) => actions.save(which, event, link));
+  // Back from elsewhere, where a picked file may have been changed.
+  window.addEventListener('focus', () => actions.look());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') actions.look();
+  });
   by_id('build').onclick = () => actions.build_by_hand();
   const folder = by_id('folder');
   folder.onchange = () => {
     const list = [...folder.files];
     folder.value = '';
     actions.open_folder_entries(folder_entries(list));
+  };
+  const open_zip = make_zip_opener({
+    open_entries: (entries) => actions.open_folder_entries(entries, { what: 'the_zip' }),
+    refuse: (text) => actions.refuse(text),
+  });
+  const zip = by_id('zip');
+  zip.onchange = () => {
+    const file = zip.files[0];
+    zip.value = '';
+    if (file) open_zip(file);
   };
   const open_image = by_id('open-image');
   open_image.onchange = () => {
@@ -78,6 +97,7 @@ function wire(module) {
     },
     open_entries: (entries) => actions.open_folder_entries(entries),
     list_image: (file) => actions.list_image(file),
+    open_zip,
     refuse: (text) => actions.refuse(text),
   });
   window.addEventListener('beforeunload', (event) => {

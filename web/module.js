@@ -14,11 +14,33 @@ function hex_bytes(hex) {
 // The module, from the hex digits the page carries it in.
 export const compile_module = (hex) => WebAssembly.compile(hex_bytes(hex));
 
-// Every host import the module names, each doing nothing, under `given`.
-function host_of(module, given) {
+// The host imports the module names, by the instance that gives them: the
+// page's own (page_module) or a job's run (run_module). Each instance answers
+// the other's with an error, which none of its calls reaches; an import that
+// neither gives stops the page at its start, where it would otherwise be
+// answered with nothing.
+const host_imports = {
+  page: ['constant', 'word', 'key', 'config_text'],
+  run: ['find', 'size', 'read', 'output_begin', 'output_write', 'output_join', 'output_commit', 'output_discard',
+    'outcome', 'listing', 'layout', 'title', 'button', 'source', 'refusal', 'unpacked_file', 'unpacked_config'],
+};
+
+// The host of an instance of `module` on `side` ('page' or 'run'), which
+// gives `given`.
+function host_of(module, side, given) {
+  const listed = host_imports[side];
+  if (Object.keys(given).length !== listed.length || !listed.every((name) => name in given)) {
+    throw new Error(`the ${side}'s host imports are not those listed`);
+  }
   const host = { ...given };
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-    if (from === 'host' && !(name in host)) host[name] = () => 0;
+    if (from !== 'host' || name in host) continue;
+    if (!host_imports.page.includes(name) && !host_imports.run.includes(name)) {
+      throw new Error(`the module asks for a host import the page does not give: ${name}`);
+    }
+    host[name] = () => {
+      throw new Error(`the host import ${name} was called outside its instance`);
+    };
   }
   return host;
 }
@@ -32,7 +54,10 @@ function host_of(module, given) {
 //   `line_fit(keyword, bytes, as_path)`: whether a line of that keyword (its
 //     name in `facts.keyword`) can carry a value, as `facts.fit` names it;
 //   `config_text(lines)`: the configuration text of lines [{ keyword, value }]
-//     (a keyword's number, the value's bytes), as the module's writer writes it.
+//     (a keyword's number, the value's bytes), as the module's writer writes it;
+//   `console_header(bytes)`: of a file's first `console_header_size` bytes,
+//     whether they are a console's cartridge header that passes its check
+//     (`passes`), and its `title` as text ('' where it fails).
 export function page_module(module) {
   const facts = { failure: {}, role: {}, subject: {}, keyword: {}, host: {}, fit: {}, limit: {}, word: {},
                   buttons: [], keys: [] };
@@ -40,7 +65,7 @@ export function page_module(module) {
   let written = null;  // what config_text hands back
   const bytes_at = (ptr, length) => new Uint8Array(instance.exports.memory.buffer, ptr, length);
   const text = (ptr, length) => text_of(bytes_at(ptr, length));
-  instance = new WebAssembly.Instance(module, { host: host_of(module, {
+  const given = {
     constant(group, group_length, name, name_length, value) {
       (facts[text(group, group_length)] ||= {})[text(name, name_length)] = value;
     },
@@ -49,7 +74,8 @@ export function page_module(module) {
     },
     key: (name, length, row, mask) => facts.keys.push({ name: text(name, length), row, mask }),
     config_text(ptr, length) { written = bytes_at(ptr, length).slice(); },
-  }) });
+  };
+  instance = new WebAssembly.Instance(module, { host: host_of(module, 'page', given) });
   const exports = instance.exports;
   exports._initialize();
   exports.constants();
@@ -101,7 +127,18 @@ export function page_module(module) {
     if (status !== 0) throw new Error('the configuration was described wrongly');
     return written;
   };
-  return { module, facts, line_value, line_fit, config_text };
+  const console_header_size = exports.console_header_size();
+  // The title goes to room as large as the bytes: a header holds its title.
+  const console_header = (bytes) => {
+    const ptr = put(bytes);
+    const into = exports.allocate(Math.max(bytes.length, 1));
+    const length = exports.console_header(ptr, bytes.length, into);
+    const title = length < 0 ? '' : text_of(bytes_at(into, length));
+    exports.release(into);
+    exports.release(ptr);
+    return { passes: length >= 0, title };
+  };
+  return { module, facts, line_value, line_fit, config_text, console_header_size, console_header };
 }
 
 // The jobs a worker runs, each through its entry point: `pack` and `check`
@@ -138,7 +175,7 @@ export function run_module(module, job, io) {
   const bytes_at = (ptr, length) => memory().slice(ptr, ptr + length);
   const text_at = (ptr, length) => decoder.decode(bytes_at(ptr, length));
 
-  instance = new WebAssembly.Instance(module, { host: host_of(module, {
+  const given = {
     find(ptr, length) {
       // A path that is not UTF-8 names no picked file: their names are text.
       let key;
@@ -198,7 +235,8 @@ export function run_module(module, job, io) {
       // Bytes, not text: a stored name need not be UTF-8.
       result.unpacked.config = bytes_at(ptr, length);
     },
-  }) });
+  };
+  instance = new WebAssembly.Instance(module, { host: host_of(module, 'run', given) });
   instance.exports._initialize();
   const exports = instance.exports;
   // The names of a job's files, back to back in the module's memory.

@@ -1,30 +1,53 @@
-// Reads a pack's files through once, to learn which of them the browser
-// will read: each file's bytes are read and dropped. The image is made of
-// the files themselves (the module joins them to it), so this read is the
-// only one before the image is saved, and what it finds is what the module
-// is told. At most `window_size` bytes are under way at once, and a large
-// file is read a slice at a time, so that its progress can be shown.
+// Reads a pack's files through once, before the module runs: what the
+// browser will not read is "Cannot read", and what it reads is what the
+// image is made of. A file is kept as it is read (a Blob of the bytes read,
+// not of the file), so that what is saved later is what was built, whatever
+// happens to the file on disk meanwhile. Where a copy would cost too much
+// (see `keep_plan`), only the sums of the bytes read are kept, one for each
+// slice, and the save checks the file against them.
+//
+// At most `window_size` bytes are under way at once, and a large file is
+// read a slice at a time, so that its progress can be shown.
+import { crc32_update } from './zip.js';
+
 const window_size = 16 << 20;
 const reads_at_once = 16;
 export const slice_size = 4 << 20;
 const progress_interval_ms = 100;
 
-const error_name = (error) => String(error?.name || error);
+// What is kept of a pack's files: all of them while they add up to at most
+// `keep_limit` (eight times what the console holds), so that the image costs
+// the page about its own size; past it, each file of at most `keep_small`
+// (its configuration among them), and of every larger file its sums only.
+export const keep_limit = 256 << 20;
+const keep_small = 1 << 20;
 
-// How many bytes a small Blob holds, read into buffers used again and again
-// where the browser's streams fill a buffer they are given (BYOB): a
-// folder's many small files leave no garbage their size behind, which a
-// worker would hold until its memory is collected. (A large file is read in
-// slices, each at once: read so, a stream takes far longer, and its garbage
-// is collected as it grows.) Elsewhere, the Blob's bytes at once.
+// Whether each file of `sizes` is kept.
+export function keep_plan(sizes) {
+  const total = sizes.reduce((sum, size) => sum + size, 0);
+  return sizes.map((size) => total <= keep_limit || size <= keep_small);
+}
+
+const error_name = (error) => String(error?.name || error);
+const max32 = 0xffffffff;
+
+// A small Blob's bytes, read into buffers used again and again where the
+// browser's streams fill a buffer they are given (BYOB): a folder's many
+// small files leave no garbage their size behind, which a worker would hold
+// until its memory is collected. (A large file is read in slices, each at
+// once: read so, a stream takes far longer, and its garbage is collected as
+// it grows.) Elsewhere, the Blob's bytes at once. `take(bytes)` is handed
+// each part as it is read, in order, and may not hold on to it.
 const buffer_size = 256 << 10;
 const spare_buffers = [];
-async function read_into(blob) {
+async function read_into(blob, take) {
   let reader;
   try {
     reader = blob.stream().getReader({ mode: 'byob' });
   } catch (error) {
-    return (await blob.arrayBuffer()).byteLength;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    take(bytes);
+    return bytes.byteLength;
   }
   let buffer = spare_buffers.pop() || new ArrayBuffer(buffer_size);
   let total = 0;
@@ -33,6 +56,7 @@ async function read_into(blob) {
       const { done, value } = await reader.read(new Uint8Array(buffer));
       if (value) buffer = value.buffer;  // the same memory, handed back
       if (done) return total;
+      take(value);
       total += value.byteLength;
     }
   } finally {
@@ -40,12 +64,27 @@ async function read_into(blob) {
   }
 }
 
+// What one slice of a file keeps of its bytes: a Blob of them, or their sum.
+function slice_keeper(keep) {
+  if (keep) {
+    const parts = [];
+    return { take: (bytes) => parts.push(new Blob([bytes])), kept: () => new Blob(parts) };
+  }
+  let crc = max32;
+  return { take: (bytes) => { crc = crc32_update(crc, bytes); }, kept: () => (crc ^ max32) >>> 0 };
+}
+
 // `on_piece(id, done)`: after a slice of a large file, its bytes read so
-// far, at most every `progress_interval_ms`. Files are added as they come (add(id, blob)) until `expect(count)`
-// has said how many there are in all; `settled` then resolves to a Map of
-// the files that could not be read, each to its error's name.
+// far, at most every `progress_interval_ms`. Files are added as they come
+// (add(id, blob, keep)) until `expect(count)` has said how many there are in
+// all; `settled` then resolves to { errors, built }: `errors` a Map of the
+// files that could not be read, each to its error's name; `built` a Map of
+// the others, each to { blob, sums }: a kept file's Blob of the bytes read
+// (sums null), or for one not kept the file's first `size` bytes as a slice
+// of the file, and the CRC-32 of each `slice_size` of them (its check).
 export function make_read_through(on_piece = () => {}) {
-  const pieces = [];  // { id, blob, from, to, whole }
+  const pieces = [];  // { id, blob, from, to, whole, slice }
+  const files = new Map();  // id -> { blob, keep, slices: [Blob or sum] }
   const errors = new Map();
   const read_so_far = new Map();
   let next = 0;
@@ -57,9 +96,34 @@ export function make_read_through(on_piece = () => {}) {
   let settle;
   const settled = new Promise((resolve) => { settle = resolve; });
 
+  function built() {
+    const made = new Map();
+    for (const [id, file] of files) {
+      if (errors.has(id)) continue;
+      made.set(id, file.keep
+        ? { blob: file.slices.length === 1 ? file.slices[0] : new Blob(file.slices), sums: null }
+        : { blob: file.blob.slice(0, file.blob.size), sums: file.slices });
+    }
+    return made;
+  }
+
   const check_settled = () => {
-    if (added === expected && next === pieces.length && running === 0) settle(errors);
+    if (added === expected && next === pieces.length && running === 0) settle({ errors, built: built() });
   };
+
+  function read_piece(piece) {
+    const file = files.get(piece.id);
+    const keeper = slice_keeper(file.keep);
+    const read = piece.whole ? read_into(piece.blob, keeper.take)
+      : piece.blob.slice(piece.from, piece.to).arrayBuffer().then((bytes) => {
+        keeper.take(new Uint8Array(bytes));
+        return bytes.byteLength;
+      });
+    return read.then((count) => {
+      file.slices[piece.slice] = keeper.kept();
+      return count;
+    });
+  }
 
   function pump() {
     while (next < pieces.length) {
@@ -70,9 +134,7 @@ export function make_read_through(on_piece = () => {}) {
       if (errors.has(piece.id)) continue;  // an earlier slice of it failed
       ++running;
       under_way += size;
-      const read = piece.whole ? read_into(piece.blob)
-        : piece.blob.slice(piece.from, piece.to).arrayBuffer().then((bytes) => bytes.byteLength);
-      read.then((count) => {
+      read_piece(piece).then((count) => {
         if (count !== size) errors.set(piece.id, 'NotReadableError');
         if (!piece.whole) {
           const done = (read_so_far.get(piece.id) || 0) + size;
@@ -95,13 +157,14 @@ export function make_read_through(on_piece = () => {}) {
   }
 
   return {
-    add(id, blob) {
+    add(id, blob, keep = true) {
       ++added;
+      files.set(id, { blob, keep, slices: [] });
       if (blob.size <= slice_size) {
-        pieces.push({ id, blob, from: 0, to: blob.size, whole: true });
+        pieces.push({ id, blob, from: 0, to: blob.size, whole: true, slice: 0 });
       } else {
-        for (let at = 0; at < blob.size; at += slice_size) {
-          pieces.push({ id, blob, from: at, to: Math.min(blob.size, at + slice_size), whole: false });
+        for (let at = 0, k = 0; at < blob.size; at += slice_size, ++k) {
+          pieces.push({ id, blob, from: at, to: Math.min(blob.size, at + slice_size), whole: false, slice: k });
         }
       }
       pump();

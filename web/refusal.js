@@ -3,6 +3,7 @@
 // a refusal apart from its message (module.js's `refusal`): its subject, its
 // line and its words without the line's number.
 import { control, same_control, title_number } from './form.js';
+import { read_notes } from './read_notes.js';
 import { words } from './words.js';
 
 // A message as the page shows it: without the line feed that ends it.
@@ -58,3 +59,69 @@ export function hand_refusal(result, config, form, facts) {
   const text = refusal.line > 0 && label ? words.labelled(label, refusal.reason) : message_text(result.message);
   return { control: which, text };
 }
+
+// The name of a number of one of the module's groups of facts.
+const name_in = (group, number) => Object.keys(group).find((name) => group[name] === number) ?? '';
+
+// What a refusal calls the control its subject names, as a sentence begins
+// with it: `name` the file it names, where it is about one.
+function subject_text(refusal, form, facts, name) {
+  const title = refusal.title + 1;
+  switch (name_in(facts.subject, refusal.subject)) {
+    case 'core': return words.the_core_named(form?.core?.name ?? name);
+    case 'ipl_rom': return words.the_ipl_rom_named(form?.rom?.name ?? name);
+    case 'tapes': case 'title': return words.title(title);
+    case 'tape': {
+      const tape = form?.titles[refusal.title]?.tapes[refusal.tape];
+      return words.title_tape_named(title, refusal.tape + 1, tape?.entry.name ?? name);
+    }
+    case 'button': return words.title_key(title, facts.buttons[refusal.slot]);
+    default: return '';
+  }
+}
+
+// The page's words for a refused run, in the form's terms: what is wrong
+// and what to do, as the catalogue has it for the run's failure kind.
+// `where`: 'form', 'folder', 'image' or 'edit' (see the catalogue's
+// `refusals`); `form`: the form it is about, if any; `files`: the picked
+// files by the names the run knew them by, if any.
+export function refusal_words(run, facts, { where, form = null, files = null, config, image }) {
+  const refusal = run.refusal ?? { subject: facts.subject.none, title: -1, tape: -1, slot: -1 };
+  const name = run.text;
+  const file = files?.get(name);
+  const context = () => ({
+    where, config, image, name, titles: facts.limit.titles,
+    subject: subject_text(refusal, form, facts, name),
+    subject_kind: name_in(facts.subject, refusal.subject),
+    empty: file !== undefined && file.size === 0,
+    folder: file === undefined && !!files && [...files.keys()].some((key) => key.startsWith(`${name}/`)),
+  });
+  return () => words.refusals[name_in(facts.failure, run.kind)]?.(context()) ?? '';
+}
+
+// How every run ends, for each action alike: null when a later run in its
+// lane stopped it; { refusal } when it could not finish or the module
+// refused it; { done } otherwise. A refusal is { text, control, notes }:
+// `text` as dom.js's `say` takes it, the control of the form it is about
+// (or null), and the notes that go with it. `how` says what the action
+// shows of a refusal: `lead` (the page's words, refusal_words's), `quote()`
+// (the message as the command line gives it, quoted after them; the run's
+// own by default, none where it is null), `control()` and `notes()`, and
+// `refused(run)`, whether a finished run is a refusal (the module's failure
+// kind by default).
+export function run_end(run, facts, how) {
+  if (run.stopped) return null;
+  if (run.failed !== undefined) return { refusal: { text: () => failed_text(run), control: null, notes: [] } };
+  const refused = how.refused ? how.refused(run) : run.kind !== facts.failure.none;
+  if (!refused) return { done: run };
+  const quote = how.quote === null ? null : how.quote ? how.quote() : message_text(run.message);
+  return { refusal: {
+    text: quote === null ? how.lead : { lead: how.lead, quote },
+    control: how.control ? how.control() : null,
+    notes: how.notes ? how.notes() : read_notes(run),
+  } };
+}
+
+// A refusal's text with its notes after the message, for a place that
+// shows no list of notes of its own (the listing, the edit's dialog).
+export const with_notes = ({ text, notes }) => (typeof text === 'object' ? { ...text, notes } : text);

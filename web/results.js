@@ -2,6 +2,7 @@
 // operations below, and one render that brings the result's nodes to it,
 // touching only what changed. Bringing the outcome into view and focus is
 // the one thing done apart, once a run has ended.
+import { config_name, image_name } from './config.js';
 import { by_id, el, say, set_text } from './dom.js';
 import { same_control } from './form.js';
 import { picture } from './picture.js';
@@ -10,11 +11,13 @@ import { picture } from './picture.js';
 // the alert, the notes and the renames are texts as dom.js's `say` takes them.
 // `invalid`: the control a refusal is about (form.js's `control`); the
 // alert stands beside it. `downloads`: { image_url, config_url, config_text,
-// renames: [text] }. `zip`: { url, note }. `generation` counts the results,
-// so that what comes later (the .zip) goes only to the result it was made for.
+// renames: [text] }. `zip`: { url, name, note }. `changed`: the notes that picked
+// files have changed since the build. `saving`: saving.js's check of the
+// downloads. `generation` counts the results, so that what comes later (the
+// .zip) goes only to the result it was made for.
 export const empty_result = () => ({
   shown: false, status: '', alert: '', invalid: null, notes: [], downloads: null, picture: null, zip: null,
-  urls: [], generation: 0,
+  changed: [], saving: null, urls: [], generation: 0,
 });
 
 // A new result: the links of the last one are let go.
@@ -44,22 +47,39 @@ export function set_notes(result, notes) {
 // The image and its configuration offered: `image` and `config` are Blobs,
 // `config_text` the configuration as text, `renames` what to save picked
 // files as, `layout` and `titles` for the picture.
-export function set_built(result, { status, image, config, config_text, renames, layout, titles }) {
+export function set_built(result, { status, image, config, config_text, renames, layout, titles, saving }) {
   const image_url = URL.createObjectURL(image);
   const config_url = URL.createObjectURL(config);
   result.urls.push(image_url, config_url);
   result.downloads = { image_url, config_url, config_text, renames };
   result.status = status;
   result.picture = { layout, titles };
+  result.saving = saving;
+  return { result: true };
+}
+
+// Notes that picked files have changed since the build of result
+// `generation`: `changed` as texts, each file's once.
+export function set_changed(result, generation, changed) {
+  if (generation !== result.generation || changed.length === result.changed.length) return null;
+  result.changed = changed;
+  return { result: true };
+}
+
+// A download refused because a file it would hold has changed: the
+// downloads are withdrawn and the status no longer says what was built.
+export function set_unsaved(result, generation, text) {
+  if (generation !== result.generation) return null;
+  Object.assign(result, { downloads: null, zip: null, saving: null, status: '', alert: text, invalid: null });
   return { result: true };
 }
 
 // The .zip offered beside the image of result `generation`, if that is still the result.
-export function set_zip(result, generation, archive, note) {
+export function set_zip(result, generation, archive, name, note) {
   if (generation !== result.generation) return null;
   const url = URL.createObjectURL(archive);
   result.urls.push(url);
-  result.zip = { url, note };
+  result.zip = { url, name, note };
   return { result: true };
 }
 
@@ -87,7 +107,11 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     picture: by_id('build-picture'),
   };
   const shown = { ...empty_result(), invalid_node: null };
-  const ctx = { form_view, facts };
+  const ctx = { form_view, facts, on_save: null };
+  // A download's click, for the check before it is saved (actions.js).
+  for (const [which, link] of [['image', nodes.image], ['config', nodes.config], ['zip', nodes.zip]]) {
+    link.addEventListener('click', (event) => ctx.on_save?.(which, event, link));
+  }
 
   const set_link = (link, url) => {
     if (url) link.href = url;
@@ -122,9 +146,10 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     render_invalid(now.invalid);
     say(nodes.alert, now.alert);
     nodes.alert.hidden = now.alert === '';
-    if (now.notes !== shown.notes) {
+    if (now.notes !== shown.notes || now.changed !== shown.changed) {
       shown.notes = now.notes;
-      nodes.notes.replaceChildren(...now.notes.map((note) => said('li', note)));
+      shown.changed = now.changed;
+      nodes.notes.replaceChildren(...[...now.notes, ...now.changed].map((note) => said('li', note)));
     }
     if (now.downloads !== shown.downloads) {
       shown.downloads = now.downloads;
@@ -138,6 +163,7 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     if (now.zip !== shown.zip) {
       shown.zip = now.zip;
       set_link(nodes.zip, now.zip?.url);
+      nodes.zip.download = now.zip?.name ?? '';
       nodes.zip.hidden = !now.zip;
       say(nodes.zip_note, now.zip?.note ?? '');
       nodes.zip_note.hidden = !now.zip?.note;
@@ -154,14 +180,21 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
   return {
     // In another language: every part shown again.
     relabel() {
-      Object.assign(shown, { invalid: undefined, notes: undefined, downloads: undefined, zip: undefined,
-                             picture: undefined });
+      Object.assign(shown, { invalid: undefined, notes: undefined, changed: undefined, downloads: undefined,
+                             zip: undefined, picture: undefined });
       render();
     },
     // Once the form and the module are there.
     attach({ form_view: view, facts: known }) {
       ctx.form_view = view;
       ctx.facts = known;
+      nodes.image.download = image_name;
+      nodes.config.download = config_name;
+    },
+    // `on_save(which, event, link)`: each download's click ('image',
+    // 'config', 'zip'), before the browser saves it.
+    on_save(heard) {
+      ctx.on_save = heard;
     },
     // The outcome brought into view and given the focus: the control a
     // refusal is about, or the result.

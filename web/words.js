@@ -40,18 +40,12 @@ const english = {
   download_files: 'Download the files taken from the image (.zip)',
   renames_label: 'Names to save files under',
   show_config: ({ config }) => `Show ${config}`,
+  config_text: ({ config }) => config,
   list_an_image: 'List an image',
   open_image: 'Open an image',
   drop_image_hint: 'Or drop the image anywhere on this page.',
   listing: 'Listing',
   drop_overlay: 'Drop a folder to pack it, or an image to list it',
-
-  // A refusal: the message as this page shows it, after a sentence in the
-  // page's language that says what was refused (none in English).
-  build_refused: '',
-  pack_refused: '',
-  list_refused: '',
-  edit_refused: '',
 
   // The form.
   emulator_core: 'Emulator core',
@@ -110,6 +104,13 @@ const english = {
     `Save the file picked as ${label} (${name}, ${bytes_text(size)}) as "${saved_as}".`,
   not_given_by_browser: (name) => `If "${name}" is in the folder, it may be a symbolic link or have a name ` +
     'that is not UTF-8: a browser gives a page neither.',
+  checking: 'Checking the files against the build…',
+  changed_since_build: (name) => `${name} has changed since the build. The downloads hold it as the build read ` +
+    'it: build again to take the change.',
+  changed_not_kept: (name) => `${name} has changed since the build. This image is too large for the page to ` +
+    'keep a copy of it, so it cannot be saved: build again to take the change.',
+  not_saved: (saved_as, name) => `${saved_as} was not saved: ${name} has changed since the build. Build again ` +
+    'to take the change.',
   run_failed: (reason) => `The page could not finish this run: ${reason}. Nothing was kept; you can run it again.`,
   module_did_not_start: (error) => `its WebAssembly module did not start (${error})`,
   worker_did_not_start: (error) => `its worker did not start (${error})`,
@@ -160,8 +161,8 @@ const english = {
   config_one_folder_down: (config_name, folders) => `${config_name} is not at the top of the folder opened ` +
     `but one folder down, in ${folders.map((folder) => `"${folder}"`).join(' and ')}: open ` +
     (folders.length === 1 ? `the folder ${folders[0]}` : 'one of those folders') + ' instead.',
-  zip_holds_all: (config_name) => `The .zip holds ${config_name} and every file it names, yours too: ` +
-    'unzipped, quentaro-pack makes this very image there.',
+  zip_holds_all: (config_name, folder) => `The .zip holds the folder ${folder}, with ${config_name} and every ` +
+    'file it names, yours too: unzipped, quentaro-pack run in that folder makes this very image.',
 
   // A read the browser refused, said beside the command line's message
   // (`error`: the name the browser gave its failure).
@@ -175,6 +176,125 @@ const english = {
   path_in_shift_jis: (config_name, name) => `${config_name} names "${name}" in Shift_JIS, as Japanese ` +
     'Windows saves "ANSI" text: quentaro-pack.exe on Japanese Windows reads it so, but the page needs ' +
     `UTF-8: save ${config_name} as UTF-8 and open the folder again.`,
+
+  // A refusal, in the form's terms: one entry for each failure kind (the
+  // module's facts.failure), said of the control it is about and what to do.
+  // `c`: { where: 'form' (a hand build), 'folder', 'image' (a listing) or
+  // 'edit'; subject: the control as a sentence begins with it ('' for
+  // none); name: the file or key the refusal names; empty: that file is of
+  // 0 bytes; folder: that name is a folder; config, image: the default
+  // names; titles: how many titles an image holds }.
+  refusals: {
+    none: () => '',
+    config_not_found: (c) => `The folder has no ${c.config} at its top: put the configuration there, or open ` +
+      'the folder that holds it.',
+    cannot_read: (c) => `${c.subject || c.name} could not be read: check that the file is still there and may ` +
+      'be read, then try again.',
+    no_title: (c) => (c.where === 'form' ? 'Add a title, then pick its tapes.'
+      : `${c.config} names no title: add a TITLE line, then a TAPEIMG line for each of its tapes.`),
+    no_tape_image: (c) => (c.where === 'form' ? `${c.subject} has no tape: pick its tapes.`
+      : `${c.subject} has no tape: add a TAPEIMG line for each of its tapes after its TITLE line.`),
+    core_not_found: (c) => (c.empty ? `${c.subject} is empty: a file of 0 bytes cannot go into the image.`
+      : c.where === 'form' ? 'Pick the emulator core.'
+        : c.folder ? `${c.subject} is a folder, not a file: name the emulator core on the CORE line.`
+          : `${c.subject} is not in the folder: add it, or name the right file on the CORE line.`),
+    no_ipl_rom: (c) => (c.where === 'form' ? 'Pick the IPL ROM.'
+      : `${c.config} names no IPL ROM: add an IPLROM line that names it.`),
+    parameter_missing: (c) => (c.subject_kind === 'title' ? `${c.subject} needs a name.`
+      : `A line of ${c.config} has a keyword but no value after its colon: give the value, or remove the line.`),
+    cannot_find: (c) => (c.empty ? `${c.subject} is empty: a file of 0 bytes cannot go into the image.`
+      : c.folder ? `${c.subject} is a folder, not a file: name a file there.`
+        : c.where === 'form' ? `${c.subject} can no longer be found: pick it again.`
+          : `${c.subject} is not in the folder: add it, or correct its name in ${c.config}.`),
+    too_many_titles: (c) => `An image holds at most ${c.titles} titles: remove some, or make a second image.`,
+    title_first: (c) => `A line of ${c.config} before its first TITLE line names a tape or a key: put the ` +
+      'TITLE line first.',
+    illegal_identifier: (c) => `A line of ${c.config} begins with a word that is no keyword: correct it, or ` +
+      'remove the line.',
+    too_many_tapes: (c) => `${c.subject} has more tapes than a title holds: remove some, or give them a title ` +
+      'of their own.',
+    too_much_tape_data: () => 'The tapes add up to more than an image can hold: remove some, or make a second image.',
+    unknown_key: (c) => `${c.subject}: no key is called ${c.name}: pick one of the keys the list offers.`,
+    cannot_create_output: () => 'The page could not make the image: close other tabs and try again.',
+    cannot_write_output: () => 'The page could not make the image: close other tabs and try again.',
+    changed_while_writing: (c) => `${c.subject || c.name} changed while the image was being made: leave it as ` +
+      'it is and build again.',
+    out_of_memory: (c) => `There was not enough memory to copy ${c.name}: close other tabs and try again.`,
+    image_not_found: (c) => `${c.name} can no longer be found: open it again.`,
+    image_empty: (c) => `${c.name} is empty: a file of 0 bytes is no image.`,
+    no_directory: (c) => `${c.name} is not a ${c.image} image: no title directory was found in it. Open an ` +
+      'image that quentaro-pack made.',
+    no_directory_at: (c) => `${c.name} holds no title directory where it was looked for: open it again.`,
+    cannot_write_listing: () => 'The listing could not be written.',
+    list_usage: () => 'The listing was asked for wrongly.',
+    no_memory_to_read: (c) => `There was not enough memory to read ${c.name}: close other tabs and try again.`,
+    ipl_rom_not_found: (c) => `${c.name} can no longer be found: pick the IPL ROM again.`,
+    core_not_at_start: (c) => `The image does not begin with this emulator core (${c.name}): give the core the ` +
+      'image was made with, or its IPL ROM instead.',
+    core_leaves_no_ipl_rom: (c) => `This emulator core (${c.name}) is too large for the image: give the core ` +
+      'the image was made with, or its IPL ROM instead.',
+    ipl_rom_not_before_directory: (c) => `The image does not hold this IPL ROM (${c.name}): give the IPL ROM ` +
+      'the image was made with, or its emulator core instead.',
+    ipl_rom_leaves_no_core: (c) => `This IPL ROM (${c.name}) leaves no room for an emulator core in the ` +
+      'image: give the IPL ROM the image was made with, or its emulator core instead.',
+    title_name_empty: (c) => `${c.subject} of the image has an empty name, which the form cannot hold.`,
+    title_name_line_break: (c) => `${c.subject} of the image has a line break in its name, which the form ` +
+      'cannot hold.',
+    title_name_leading_space: (c) => `${c.subject} of the image has a name that begins with a space, which the ` +
+      'form cannot hold.',
+    title_name_trailing_space: (c) => `${c.subject} of the image has a name that ends with a space, which the ` +
+      'form cannot hold.',
+    title_name_after_nul: (c) => `${c.subject} of the image has bytes after a NUL in its name, which the form ` +
+      'cannot hold.',
+    title_sixth_slot: (c) => `${c.subject} of the image gives a key to a button the console does not have, ` +
+      'which the form cannot hold.',
+    title_no_data: (c) => `${c.subject} of the image has no tape data, which the form cannot hold.`,
+    folder_exists: (c) => `${c.name} already exists.`,
+    cannot_create_folder: (c) => `The folder ${c.name} could not be made.`,
+    cannot_write_folder: (c) => `The folder ${c.name} could not be written.`,
+    unpack_usage: () => 'The image was asked to be split wrongly.',
+    unpack_without_given_part: () => 'Give the emulator core or the IPL ROM the image was made with.',
+    cannot_write_help: () => 'The help could not be written.',
+    cannot_enter_folder: (c) => `The folder of ${c.name} could not be entered.`,
+  },
+  // A refusal's own message as the command line gives it, quoted after the
+  // page's words, and a file nearly named as the one asked for.
+  command_line_says: 'The command line says:',
+  did_you_mean: (asked, found) => `There is no ${asked} in the folder, but there is ${found}: did you mean it?`,
+  // What a refusal calls a control, as a sentence begins with it.
+  the_core_named: (name) => `The emulator core (${name})`,
+  the_ipl_rom_named: (name) => `The IPL ROM (${name})`,
+
+  // A .zip opened as a folder (zip_folder.js): the picker, and each refusal
+  // (`name`: the .zip's; `entry`: a file's path in it).
+  open_zip: 'Open a .zip',
+  choose_zip: 'Choose a .zip…',
+  zip_hint: 'A .zip of the folder opens as the folder does, with the folder itself in it or not: pick it here, ' +
+    'or drop it anywhere on this page.',
+  the_zip: 'the .zip',
+  zip_not_cartridge: (name, config_name) => `${name} is not a cartridge folder: it has no ${config_name} at its ` +
+    `top, nor in the one folder it holds. Zip the folder that holds ${config_name}, and open that .zip.`,
+  zip_damaged: (name) => `${name} cannot be read as a .zip: it is damaged, or was only partly downloaded. ` +
+    'Download it again, or zip the folder again.',
+  zip_entry_damaged: (name, entry) => `"${entry}" in ${name} is damaged: its bytes are not those the .zip ` +
+    'recorded. Download the .zip again, or zip the folder again.',
+  zip_encrypted: (name, entry) => `"${entry}" in ${name} is protected by a password, which the page cannot ` +
+    'open. Zip the folder again without a password.',
+  zip_method: (name, entry) => `"${entry}" in ${name} is compressed in a way the page cannot read: it reads ` +
+    "files stored as they are or compressed in the .zip's usual way. Zip the folder again so, or unzip it and " +
+    'open the folder.',
+  zip_split: (name) => `${name} is one part of a .zip split into several, which the page cannot open. Zip the ` +
+    'folder again as one .zip.',
+  zip_no_inflate: (name) => `This browser cannot unpack the compressed files in ${name}. Open the page in a ` +
+    'current Firefox, Chrome, Edge or Safari, or unzip the .zip and open the folder.',
+
+  // The console's cartridge header: a note beside the core's and the IPL
+  // ROM's pickers, the title of a listed image's core, and a file with no
+  // directory that starts as the console's programs do.
+  core_not_a_program: 'This file does not start like a console program: is it the emulator core?',
+  rom_is_a_program: 'This file starts like a console program: is it the emulator core rather than the IPL ROM?',
+  console_title: 'Console title:',
+  looks_like_a_core: 'This file starts like a console program: it looks like an emulator core, not an image.',
 };
 
 // The catalogues by language tag; `words` is the one in use.

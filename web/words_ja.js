@@ -4,6 +4,10 @@ const number_format = new Intl.NumberFormat('ja');
 const bytes_text = (n) => `${number_format.format(n)} バイト`;
 const mib_text = (n) => `${(n / 1048576).toFixed(1)} MiB`;
 
+// A name before a particle: a space after it where it ends in a Latin letter or a digit, as the page
+// writes 「タイトル 1 を」.
+const spaced = (name) => (/[\x21-\x7e]$/.test(name) && !/[)）]$/.test(name) ? `${name} ` : name);
+
 export const japanese = {
   lang: 'ja',
   language_name: '日本語',
@@ -30,6 +34,7 @@ export const japanese = {
   download_config: ({ config }) => `${config} をダウンロード`,
   download_files: 'イメージから取り出したファイルをダウンロード（.zip）',
   renames_label: 'ファイルを保存するときの名前',
+  config_text: ({ config }) => config,
   show_config: ({ config }) => `${config} を表示`,
   list_an_image: 'イメージの内容を表示する',
   open_image: 'イメージを開く',
@@ -37,10 +42,6 @@ export const japanese = {
   listing: '一覧',
   drop_overlay: 'フォルダーをドロップするとパックし、イメージをドロップすると内容を表示します',
 
-  build_refused: 'イメージを作成できませんでした。メッセージ（英語）:',
-  pack_refused: 'パックできませんでした。メッセージ（英語）:',
-  list_refused: 'イメージの内容を表示できませんでした。メッセージ（英語）:',
-  edit_refused: 'イメージを分割できませんでした。メッセージ（英語）:',
 
   emulator_core: 'エミュレーターコア',
   ipl_rom: 'IPL ROM',
@@ -96,6 +97,13 @@ export const japanese = {
     `${label}に選んだファイル（${name}、${bytes_text(size)}）は「${saved_as}」という名前で保存してください。`,
   not_given_by_browser: (name) => `「${name}」がフォルダーにあるなら、シンボリックリンクか、名前が UTF-8 でない` +
     'ファイルかもしれません。ブラウザーはどちらもページに渡しません。',
+  checking: 'ファイルが作成時のままか確かめています…',
+  changed_since_build: (name) => `${name} は作成の後で変更されています。ダウンロードされるのは作成時に読んだ` +
+    '内容です。変更を反映するには、もう一度作成してください。',
+  changed_not_kept: (name) => `${name} は作成の後で変更されています。このイメージは大きすぎてページに写しを` +
+    '残せないため、保存できません。変更を反映するには、もう一度作成してください。',
+  not_saved: (saved_as, name) => `${saved_as} は保存しませんでした: ${name} が作成の後で変更されています。` +
+    'もう一度作成してください。',
   run_failed: (reason) => `ページはこの処理を最後まで実行できませんでした: ${reason}。何も残していないので、` +
     'もう一度実行できます。',
   module_did_not_start: (error) => `WebAssembly モジュールが起動しませんでした（${error}）`,
@@ -142,9 +150,9 @@ export const japanese = {
   config_one_folder_down: (config_name, folders) => `${config_name} は開いたフォルダーの一番上ではなく、` +
     `その中の ${folders.map((folder) => `「${folder}」`).join('・')} にあります。` +
     (folders.length === 1 ? `代わりにフォルダー ${folders[0]} を開いてください。` : '代わりにそのどれかを開いてください。'),
-  zip_holds_all: (config_name) => `.zip には ${config_name} と、そこに書かれたすべてのファイル（あなたが` +
-    '指定したものも含みます）が入っています。展開した場所で quentaro-pack を実行すると、このイメージと同じものが' +
-    'できます。',
+  zip_holds_all: (config_name, folder) => `.zip にはフォルダー ${folder} が入っていて、その中に ${config_name} と、` +
+    'そこに書かれたすべてのファイル（あなたが指定したものも含みます）があります。展開したそのフォルダーで ' +
+    'quentaro-pack を実行すると、このイメージと同じものができます。',
 
   // ブラウザーが読み込みを拒んだことを、コマンドラインのメッセージの横に説明します。
   read_refused: (name, error) => `このブラウザーは、ページが「${name}」を読み込むことを許しませんでした（${error}）。` +
@@ -158,4 +166,110 @@ export const japanese = {
     '（日本語版 Windows で「ANSI」として保存したテキストです）。日本語版 Windows の quentaro-pack.exe はそのまま' +
     `読めますが、このページは UTF-8 しか読めません。${config_name} を UTF-8 で保存して、フォルダーをもう一度` +
     '開いてください。',
+
+  refusals: {
+    none: () => '',
+    config_not_found: (c) => `フォルダーの一番上に ${c.config} がありません。そこに設定ファイルを置くか、` +
+      '設定ファイルのあるフォルダーを開いてください。',
+    cannot_read: (c) => `${spaced(c.subject || c.name)}を読み込めませんでした。ファイルがまだあり、読める状態か確かめて、` +
+      'もう一度試してください。',
+    no_title: (c) => (c.where === 'form' ? 'タイトルを追加して、そのテープを選んでください。'
+      : `${c.config} にタイトルがありません。TITLE 行を書き、そのテープごとに TAPEIMG 行を加えてください。`),
+    no_tape_image: (c) => (c.where === 'form' ? `${spaced(c.subject)}にテープがありません。テープを選んでください。`
+      : `${spaced(c.subject)}にテープがありません。TITLE 行の後に、テープごとに TAPEIMG 行を加えてください。`),
+    core_not_found: (c) => (c.empty ? `${spaced(c.subject)}は空です。0 バイトのファイルはイメージに入れられません。`
+      : c.where === 'form' ? 'エミュレーターコアを選んでください。'
+        : c.folder ? `${spaced(c.subject)}はフォルダーで、ファイルではありません。CORE 行にエミュレーターコアを書いてください。`
+          : `${spaced(c.subject)}がフォルダーにありません。ファイルを加えるか、CORE 行に正しいファイルを書いてください。`),
+    no_ipl_rom: (c) => (c.where === 'form' ? 'IPL ROM を選んでください。'
+      : `${c.config} に IPL ROM がありません。それを指す IPLROM 行を加えてください。`),
+    parameter_missing: (c) => (c.subject_kind === 'title' ? `${spaced(c.subject)}に名前を付けてください。`
+      : `${c.config} のある行は、キーワードのコロンの後に値がありません。値を書くか、その行を消してください。`),
+    cannot_find: (c) => (c.empty ? `${spaced(c.subject)}は空です。0 バイトのファイルはイメージに入れられません。`
+      : c.folder ? `${spaced(c.subject)}はフォルダーで、ファイルではありません。そこにはファイルを指定してください。`
+        : c.where === 'form' ? `${spaced(c.subject)}が見つからなくなりました。もう一度選んでください。`
+          : `${spaced(c.subject)}がフォルダーにありません。ファイルを加えるか、${c.config} の名前を直してください。`),
+    too_many_titles: (c) => `1 つのイメージに入るタイトルは ${c.titles} 個までです。減らすか、2 つ目のイメージを` +
+      '作ってください。',
+    title_first: (c) => `${c.config} の最初の TITLE 行より前の行が、テープかキーを指定しています。TITLE 行を` +
+      '先に書いてください。',
+    illegal_identifier: (c) => `${c.config} のある行が、キーワードでない語で始まっています。直すか、その行を` +
+      '消してください。',
+    too_many_tapes: (c) => `${spaced(c.subject)}のテープが 1 つのタイトルに入る数を超えています。減らすか、別のタイトルに` +
+      '分けてください。',
+    too_much_tape_data: () => 'テープの合計がイメージに入る量を超えています。減らすか、2 つ目のイメージを作って' +
+      'ください。',
+    unknown_key: (c) => `${c.subject}: ${c.name} というキーはありません。一覧にあるキーから選んでください。`,
+    cannot_create_output: () => 'ページはイメージを作れませんでした。ほかのタブを閉じて、もう一度試してください。',
+    cannot_write_output: () => 'ページはイメージを作れませんでした。ほかのタブを閉じて、もう一度試してください。',
+    changed_while_writing: (c) => `${spaced(c.subject || c.name)}がイメージの作成中に変わりました。そのままにして、` +
+      'もう一度作成してください。',
+    out_of_memory: (c) => `${c.name} を写すメモリーが足りませんでした。ほかのタブを閉じて、もう一度試してください。`,
+    image_not_found: (c) => `${c.name} が見つからなくなりました。もう一度開いてください。`,
+    image_empty: (c) => `${c.name} は空です。0 バイトのファイルはイメージではありません。`,
+    no_directory: (c) => `${c.name} は ${c.image} のイメージではありません。タイトルのディレクトリーが` +
+      '見つかりませんでした。quentaro-pack で作ったイメージを開いてください。',
+    no_directory_at: (c) => `${c.name} の探した位置にタイトルのディレクトリーがありません。もう一度開いてください。`,
+    cannot_write_listing: () => '一覧を書き出せませんでした。',
+    list_usage: () => '一覧の求め方が正しくありません。',
+    no_memory_to_read: (c) => `${c.name} を読むメモリーが足りませんでした。ほかのタブを閉じて、もう一度試して` +
+      'ください。',
+    ipl_rom_not_found: (c) => `${c.name} が見つからなくなりました。IPL ROM をもう一度選んでください。`,
+    core_not_at_start: (c) => `イメージはこのエミュレーターコア（${c.name}）で始まっていません。イメージを` +
+      '作ったときのコアか、代わりにその IPL ROM を選んでください。',
+    core_leaves_no_ipl_rom: (c) => `このエミュレーターコア（${c.name}）はイメージに対して大きすぎます。イメージを` +
+      '作ったときのコアか、代わりにその IPL ROM を選んでください。',
+    ipl_rom_not_before_directory: (c) => `イメージにこの IPL ROM（${c.name}）は入っていません。イメージを` +
+      '作ったときの IPL ROM か、代わりにそのエミュレーターコアを選んでください。',
+    ipl_rom_leaves_no_core: (c) => `この IPL ROM（${c.name}）では、イメージにエミュレーターコアの入る余地が` +
+      'ありません。イメージを作ったときの IPL ROM か、代わりにそのエミュレーターコアを選んでください。',
+    title_name_empty: (c) => `イメージの${spaced(c.subject)}は名前が空で、フォームに入れられません。`,
+    title_name_line_break: (c) => `イメージの${spaced(c.subject)}は名前に改行を含み、フォームに入れられません。`,
+    title_name_leading_space: (c) => `イメージの${spaced(c.subject)}は名前が空白で始まり、フォームに入れられません。`,
+    title_name_trailing_space: (c) => `イメージの${spaced(c.subject)}は名前が空白で終わり、フォームに入れられません。`,
+    title_name_after_nul: (c) => `イメージの${spaced(c.subject)}は名前の NUL の後にバイトがあり、フォームに入れられません。`,
+    title_sixth_slot: (c) => `イメージの${spaced(c.subject)}は本体にないボタンにキーを割り当てていて、フォームに入れられません。`,
+    title_no_data: (c) => `イメージの${spaced(c.subject)}にはテープのデータがなく、フォームに入れられません。`,
+    folder_exists: (c) => `${c.name} はすでにあります。`,
+    cannot_create_folder: (c) => `フォルダー ${c.name} を作れませんでした。`,
+    cannot_write_folder: (c) => `フォルダー ${c.name} に書き込めませんでした。`,
+    unpack_usage: () => 'イメージの分割の求め方が正しくありません。',
+    unpack_without_given_part: () => 'イメージを作ったときのエミュレーターコアか IPL ROM を選んでください。',
+    cannot_write_help: () => 'ヘルプを書き出せませんでした。',
+    cannot_enter_folder: (c) => `${c.name} のフォルダーに移れませんでした。`,
+  },
+  command_line_says: 'コマンドラインのメッセージ（英語）:',
+  did_you_mean: (asked, found) => `フォルダーに ${asked} はありませんが、${found} があります。こちらのことですか？`,
+  the_core_named: (name) => `エミュレーターコア（${name}）`,
+  the_ipl_rom_named: (name) => `IPL ROM（${name}）`,
+
+  // フォルダーとして開く .zip（zip_folder.js）: 選ぶ所と、開けない理由のそれぞれ
+  // （`name` は .zip の名前、`entry` はその中のファイルのパス）。
+  open_zip: '.zip を開く',
+  choose_zip: '.zip を選択…',
+  zip_hint: 'フォルダーの .zip は、フォルダーそのものが入っていてもいなくても、フォルダーと同じように開けます。' +
+    'ここで選ぶか、このページのどこかにドロップしてください。',
+  the_zip: '.zip ファイル',
+  zip_not_cartridge: (name, config_name) => `${name} はカートリッジのフォルダーではありません。一番上にも、` +
+    `中にある 1 つのフォルダーにも ${config_name} がありません。${config_name} があるフォルダーを .zip にして、` +
+    'その .zip を開いてください。',
+  zip_damaged: (name) => `${name} は .zip として読めません。壊れているか、ダウンロードが途中で終わっています。` +
+    'もう一度ダウンロードするか、フォルダーを .zip にし直してください。',
+  zip_entry_damaged: (name, entry) => `${name} の中の「${entry}」は壊れています。中身が .zip に記録されたものと` +
+    '一致しません。.zip をもう一度ダウンロードするか、フォルダーを .zip にし直してください。',
+  zip_encrypted: (name, entry) => `${name} の中の「${entry}」はパスワードで保護されているため、このページでは` +
+    '開けません。パスワードを付けずにフォルダーを .zip にし直してください。',
+  zip_method: (name, entry) => `${name} の中の「${entry}」は、このページが読めない方式で圧縮されています。` +
+    '読めるのは、圧縮していないファイルと、.zip で普通に使われる方式で圧縮したファイルです。その方式で' +
+    'フォルダーを .zip にし直すか、展開してフォルダーを開いてください。',
+  zip_split: (name) => `${name} は複数に分割された .zip の一部なので、このページでは開けません。フォルダーを` +
+    ' 1 つの .zip にし直してください。',
+  zip_no_inflate: (name) => `このブラウザーは ${name} の中の圧縮されたファイルを展開できません。最新の Firefox、` +
+    'Chrome、Edge、Safari でページを開くか、.zip を展開してフォルダーを開いてください。',
+
+  // The console's cartridge header (see words.js).
+  core_not_a_program: 'このファイルは本体のプログラムのようには始まっていません。エミュレーターコアで間違いありませんか？',
+  rom_is_a_program: 'このファイルは本体のプログラムのように始まっています。IPL ROM ではなくエミュレーターコアではありませんか？',
+  console_title: '本体用のタイトル:',
+  looks_like_a_core: 'このファイルは本体のプログラムのように始まっています。イメージではなく、エミュレーターコアのようです。',
 };

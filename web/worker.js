@@ -4,12 +4,14 @@
 // the job's files and keeps the image; what the module is asked and tells is
 // module.js.
 //
-// The image is made of the files themselves: the module joins each whole
-// file to it, and only what the module writes (the directory) is bytes of
-// the worker's own, so that the image costs no memory the size of its files
-// and its bytes are read when it is saved. Before a pack runs, each of its
-// files is read through once (read_through.js), to learn which the browser
-// will read.
+// Before a pack runs, each of its files is read through once
+// (read_through.js): what the browser will not read is "Cannot read", and
+// what it reads is kept, as a Blob of the bytes read. The module then reads
+// and joins the kept Blobs, not the files, so that the image is made of the
+// bytes the build read and checked; only what the module writes (the
+// directory) is bytes of the worker's own. A file too large to keep is
+// joined as a slice of the file, and the sums taken as it was read go back
+// with the result, for the page to check it against when it is saved.
 //
 // Where a worker can read the page's Blobs and Files, the page hands them
 // over, and it reads them itself: a pack's as they come, anything else's a
@@ -21,7 +23,7 @@
 // leave it in pieces of a size every browser can hold as a Blob.
 import { run_module } from './module.js';
 import { make_read_through, slice_size } from './read_through.js';
-import { message } from './worker_protocol.js';
+import { from_worker, to_worker } from './worker_protocol.js';
 import { sums_here } from './zip.js';
 
 // Small writes are gathered into pieces of this size; a write at least
@@ -115,7 +117,7 @@ function job_io(job, starts, { blobs, given, read_errors }) {
     const now = Date.now();
     if (file.size < slice_size || now - last_progress < progress_interval_ms) return;
     last_progress = now;
-    postMessage({ type: message.progress, name: file.key, done: Math.min(done, file.size), total: file.size });
+    postMessage({ type: from_worker.progress, name: file.key, done: Math.min(done, file.size), total: file.size });
   }
 
   function flush_piece() {
@@ -233,21 +235,25 @@ const begun = () => (current ||= { job: null, blobs: [], arrived: 0, reading: nu
 
 // One run of the job with what the worker has; a trap (the module ran out of
 // memory for its own tables, or the browser refused it memory) ends it.
-function run(sources) {
+// `built`: what a pack's read through made of its files (read_through.js),
+// handed back with the result.
+function run(sources, built = null) {
   const { job, starts } = current;
   try {
     const io = job_io(job, starts, sources);
     const result = run_module(prepared, job, io);
     result.unread = io.unread;
-    postMessage({ type: message.done, result });
+    if (built) result.built = [...built];
+    postMessage({ type: from_worker.done, result });
   } catch (error) {
-    if (error instanceof missing) postMessage({ type: message.need, at: error.at, length: error.length });
-    else postMessage({ type: message.failed, reason: String(error && error.message || error) });
+    if (error instanceof missing) postMessage({ type: from_worker.need, at: error.at, length: error.length });
+    else postMessage({ type: from_worker.failed, reason: String(error && error.message || error) });
   }
 }
 
 // Once the job and all its Blobs have come (`job.handed` of them, by id): a
-// pack runs once they are read through, anything else at once.
+// pack runs once they are read through, on what was kept of them, anything
+// else at once.
 async function run_when_handed() {
   const { job, blobs, arrived, reading } = current;
   if (!job || arrived !== job.handed) return;
@@ -256,46 +262,56 @@ async function run_when_handed() {
     return;
   }
   reading.expect(job.handed);
-  run({ blobs, read_errors: await reading.settled });
+  const { errors, built } = await reading.settled;
+  for (const [id, made] of built) blobs[id] = made.blob;
+  run({ blobs, read_errors: errors }, built);
 }
 
 // A pack's files are read through as they come, which may be before the job.
 function read_through_job() {
   return make_read_through((id, done) => {
     const file = current.job?.files[id];
-    if (file) postMessage({ type: message.progress, name: file.key, done, total: file.size });
+    if (file) postMessage({ type: from_worker.progress, name: file.key, done, total: file.size });
   });
 }
 
-onmessage = async ({ data }) => {
-  if (data.probe) {
-    postMessage({ type: message.probed, readable: await can_read(data.probe) });
-  } else if (data.sum) {
-    // The CRC-32s of a .zip's files, or of its share of them.
-    sums_here(data.sum).then((crcs) => postMessage({ type: message.sums, crcs }),
-      (error) => postMessage({ type: message.failed, reason: error_name(error) }));
-  } else if (data.module) {
-    prepared = data.module;
-    postMessage({ type: message.ready });
-  } else if (data.chunk) {
-    current.given.add(data.chunk);
-  } else if (data.fed) {
+// What the worker does with each message of the page's (worker_protocol.js).
+const heard = {
+  async [to_worker.probe]({ blob }) {
+    postMessage({ type: from_worker.probed, readable: await can_read(blob) });
+  },
+  // The CRC-32s of a .zip's files, or of its share of them.
+  [to_worker.sum]({ blobs }) {
+    sums_here(blobs).then((crcs) => postMessage({ type: from_worker.sums, crcs }),
+      (error) => postMessage({ type: from_worker.failed, reason: error_name(error) }));
+  },
+  [to_worker.module]({ module }) {
+    prepared = module;
+    postMessage({ type: from_worker.ready });
+  },
+  [to_worker.chunk](chunk) {
+    current.given.add(chunk);
+  },
+  [to_worker.fed]() {
     run({ given: current.given, read_errors: current.read_errors });
-  } else if (data.blobs) {
+  },
+  [to_worker.blobs]({ blobs, from, read_through, keep }) {
     const state = begun();
-    if (data.read_through) state.reading ||= read_through_job();
-    data.blobs.forEach((blob, k) => {
-      state.blobs[data.from + k] = blob;
-      state.reading?.add(data.from + k, blob);
+    if (read_through) state.reading ||= read_through_job();
+    blobs.forEach((blob, k) => {
+      state.blobs[from + k] = blob;
+      state.reading?.add(from + k, blob, keep[k]);
     });
-    state.arrived += data.blobs.length;
+    state.arrived += blobs.length;
     run_when_handed();
-  } else if (data.job) {
-    const { job } = data;
+  },
+  [to_worker.job]({ job }) {
     Object.assign(begun(), { job, starts: file_starts(job), given: job.fed ? given_bytes() : null,
                              read_errors: job.fed ? new Map(job.read_errors) : null });
     if (job.fed) return;  // the page's chunks come next
     if (job.type === 'pack') current.reading ||= read_through_job();
     run_when_handed();
-  }
+  },
 };
+
+onmessage = ({ data }) => heard[data.type](data);

@@ -1,38 +1,54 @@
-// What the page and its worker say to each other.
+// What the page and its workers say to each other: every message, in both
+// directions, is { type, ... } with a type of the two lists below.
 //
-// A probe first, once: the page posts { probe } (a Blob of a few bytes) to a
-// worker of its own, which answers { type: probed, readable }: whether a
-// worker can read a Blob in this browser. Some cannot (WebKit opened from
-// file://), and then the page reads the bytes for it.
+// A probe first, once: the page posts `probe` (a Blob of a few bytes) to a
+// worker of its own, which answers `probed`: whether a worker can read a
+// Blob in this browser. Some cannot (WebKit opened from file://), and then
+// the page reads the bytes for it (transport_fed.js); elsewhere the worker
+// reads them itself (transport_reading.js).
 //
-// Every worker is given the compiled module as it starts: { module }, which
-// it answers with { type: ready }.
+// Every worker is given the compiled module as it starts (`module`), which it
+// answers with `ready`.
 //
-// A run: the page posts { job }: each file's key and size (`files`), the
+// A run: the page posts `job`: each file's key and size (`files`), the
 // module's numbers for the host (`host`) and how many of the files' Blobs it
 // hands over (`handed`). Where a worker can read, the page posts those Blobs
-// as { blobs, from, read_through }: consecutive files from the id `from`; a
-// pack's come first and are read through as they come (`read_through`).
-// Where it cannot, the job says `fed` (a pack's with the files the page
-// could not read through, `read_errors`: [id, error's name] pairs) and the
-// page posts the bytes themselves, as { chunk: { at, bytes } } (an
-// ArrayBuffer, transferred) or { chunk: { at, length, error } } for bytes the
-// browser would not read, `at` counted from the start of the first file,
-// then { fed: true } when the chunks the worker asked for are all there. The
-// worker runs the job once it has what it asked for; a run that reads bytes
-// it was not given stops and asks for them ({ type: need }). It answers with
-// progress messages, then one done or failed. A done result's image is a
-// Blob, or where the worker holds no Blobs, { parts }: its own Blobs and the
-// ids of the files joined to it, which the page puts together.
+// as `blobs`: consecutive files from the id `from`; a pack's come first and
+// are read through as they come (`read_through`), each kept as it is read
+// or only summed (`keep`, a boolean for each). Where it cannot, the job says
+// `fed` (a pack's with the files the page could not read through,
+// `read_errors`: [id, error's name] pairs) and the page posts the bytes
+// themselves as `chunk`s, then `fed` when the chunks the worker asked for
+// are all there. The worker runs the job once it has what it asked for; a
+// run that reads bytes it was not given stops and asks for them (`need`).
+// It answers with `progress` messages, then one `done` or `failed`.
 //
-// A .zip's sums: the page posts { sum: Blobs } to a worker of their own,
-// which answers { type: sums, crcs } or failed.
-export const message = {
+// A .zip's sums: the page posts `sum` to a worker of their own, which
+// answers `sums` or `failed`.
+export const to_worker = {
+  probe: 'probe',  // { type, blob }
+  module: 'module',  // { type, module }: the compiled module, before any job
+  job: 'job',  // { type, job }
+  blobs: 'blobs',  // { type, blobs, from, read_through, keep }
+  // { type, at, bytes } (an ArrayBuffer, transferred) or { type, at, length,
+  // error } for bytes the browser would not read; `at` counted from the
+  // start of the first file, the job's files laid back to back.
+  chunk: 'chunk',
+  fed: 'fed',  // { type }: the chunks asked for are all there
+  sum: 'sum',  // { type, blobs }
+};
+
+export const from_worker = {
   probed: 'probed',  // { type, readable }
   ready: 'ready',  // { type }: the worker has its module
   need: 'need',  // { type, at, length }: bytes the run reads and the worker was not given
   progress: 'progress',  // { type, name, done, total }: a file being read
-  done: 'done',  // { type, result }: what the module reported
-  sums: 'sums',  // { type, crcs }: the CRC-32s of the Blobs of a { sum } message, in order
+  // { type, result }: what the module reported. Its image is a Blob, or
+  // where the worker holds no Blobs, { parts }: its own Blobs and the ids of
+  // the files joined to it, which the page puts together. A pack's result
+  // where the worker read its files through carries `built`: [id, { blob,
+  // sums }] pairs, what the read through made of each file (read_through.js).
+  done: 'done',
+  sums: 'sums',  // { type, crcs }: the CRC-32s of a `sum` message's Blobs, in order
   failed: 'failed',  // { type, reason }: the run ended in a trap or a refusal of memory
 };

@@ -58,10 +58,47 @@ export function crc32_update(crc, bytes) {
   return crc;
 }
 
-// A Blob's bytes never change, so each one's CRC-32 is read once only: a
-// form built again and again offers its .zip again at once. A sum under way
-// is shared by all who ask for it; one stopped is forgotten.
-const known = new WeakMap();  // Blob -> a promise of its CRC-32, null when stopped
+// The CRC-32 of two runs of bytes one after the other, from the CRC-32 of
+// each and the length of the second: by the square-and-multiply of the
+// sum's matrix over GF(2), as zlib's crc32_combine does. A file whose sums
+// were taken a slice at a time has its whole sum so, with no read.
+function gf2_times(matrix, vector) {
+  let sum = 0;
+  for (let k = 0; vector !== 0; vector >>>= 1, ++k) if (vector & 1) sum ^= matrix[k];
+  return sum >>> 0;
+}
+function gf2_square(square, matrix) {
+  for (let k = 0; k < 32; ++k) square[k] = gf2_times(matrix, matrix[k]);
+}
+export function crc32_combine(first, second, second_length) {
+  if (second_length <= 0) return first >>> 0;
+  const even = new Uint32Array(32);
+  const odd = new Uint32Array(32);
+  odd[0] = 0xedb88320;  // the operator for one zero bit
+  for (let k = 1, row = 1; k < 32; ++k, row <<= 1) odd[k] = row;
+  gf2_square(even, odd);  // two zero bits
+  gf2_square(odd, even);  // four
+  let crc = first >>> 0;
+  let length = second_length;  // in bytes: the first square below makes eight bits
+  for (;;) {
+    gf2_square(even, odd);
+    if (length % 2) crc = gf2_times(even, crc);
+    length = Math.floor(length / 2);
+    if (length === 0) break;
+    gf2_square(odd, even);
+    if (length % 2) crc = gf2_times(odd, crc);
+    length = Math.floor(length / 2);
+    if (length === 0) break;
+  }
+  return (crc ^ second) >>> 0;
+}
+
+// The whole sum of a file from the sums of its `slice`-byte slices, in order.
+export function crc32_of_slices(sums, size, slice) {
+  let crc = 0;
+  sums.forEach((sum, k) => { crc = crc32_combine(crc, sum, Math.min(slice, size - k * slice)); });
+  return crc;
+}
 
 // Where the sums are made: where a summer is set (the page sets one that
 // shares them among workers), it is asked first; it gives undefined where it
@@ -74,9 +111,9 @@ async function sums_of(blobs, stopped) {
   return elsewhere !== undefined ? elsewhere : sums_here(blobs, stopped);
 }
 
-// The CRC-32s of `blobs` (none twice), read in slices in their order, with
-// reads of up to `ahead` bytes under way while a slice is summed; null when
-// `stopped()` turns true on the way.
+// The CRC-32s of `blobs`, read in slices in their order, with reads of up
+// to `ahead` bytes under way while a slice is summed; null when `stopped()`
+// turns true on the way.
 export async function sums_here(blobs, stopped = () => false) {
   const ahead = 2 * slice_size;
   const pieces = [];  // [blob's index, from, to]
@@ -108,26 +145,15 @@ export async function sums_here(blobs, stopped = () => false) {
   return crcs.map((crc) => (crc ^ max32) >>> 0);
 }
 
-// The CRC-32 of each of `blobs`, in order; null when `stopped()` turns true
-// on the way.
+// The CRC-32 of each of `blobs`, in order, each read once however often it
+// is named; null when `stopped()` turns true on the way. No sum outlives the
+// call: a picked file's Blob reads what the file holds at the time.
 export async function crc32s(blobs, stopped = () => false) {
-  for (;;) {
-    const todo = [...new Set(blobs)].filter((blob) => !known.has(blob));
-    if (todo.length) {
-      const running = sums_of(todo, stopped).catch((error) => {
-        for (const blob of todo) known.delete(blob);
-        throw error;
-      });
-      todo.forEach((blob, k) => known.set(blob, running.then((crcs) => {
-        if (crcs === null && known.get(blob)) known.delete(blob);
-        return crcs && crcs[k];
-      })));
-    }
-    const crcs = await Promise.all(blobs.map((blob) => known.get(blob) ?? null));
-    if (crcs.every((crc) => crc !== null)) return crcs;
-    if (stopped()) return null;
-    // Another's sum was stopped: what it left is summed again.
-  }
+  const unique = [...new Set(blobs)];
+  const crcs = await sums_of(unique, stopped);
+  if (crcs === null || stopped()) return null;
+  const of = new Map(unique.map((blob, k) => [blob, crcs[k]]));
+  return blobs.map((blob) => of.get(blob));
 }
 
 export const crc32 = async (blob, stopped) => (await crc32s([blob], stopped))?.[0] ?? null;
@@ -153,7 +179,8 @@ function dos_time(date) {
   };
 }
 
-// The archive of `entries`, [{ name, blob }], in that order; null when
+// The archive of `entries`, [{ name, blob, crc }], in that order (`crc`,
+// where given, the sum the blob's bytes were read with; the others are read); null when
 // `stopped()` turns true on the way. `zip64_from` is the size from which a
 // field takes its ZIP64 form: 2^32 - 1 but in tests.
 export async function make(entries, { stopped = () => false, zip64_from = max32, now = new Date() } = {}) {
@@ -162,8 +189,11 @@ export async function make(entries, { stopped = () => false, zip64_from = max32,
   const parts = [];
   const central = [];
   let offset = 0;
-  const crcs = await crc32s(entries.map((entry) => entry.blob), stopped);
-  if (crcs === null) return null;
+  const unsummed = entries.filter((entry) => entry.crc === undefined).map((entry) => entry.blob);
+  const summed = await crc32s(unsummed, stopped);
+  if (summed === null) return null;
+  const read_sums = new Map(unsummed.map((blob, k) => [blob, summed[k]]));
+  const crcs = entries.map((entry) => entry.crc ?? read_sums.get(entry.blob));
   for (const [k, { name, blob }] of entries.entries()) {
     const crc = crcs[k];
     const name_bytes = encoder.encode(name);

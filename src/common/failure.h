@@ -1,4 +1,4 @@
-// What stopped a run, as a value. Errors travel back to the driver as one of
+// What stopped a run, as a value. Errors travel back to the entry point as one of
 // these; format_message turns it into the single line the user sees.
 #pragma once
 
@@ -8,7 +8,11 @@
 #include <string>
 #include <utility>
 
-// quentaro-unpack's usage line, which one more message ends with.
+// Each tool's usage line, in one form: the first line of its help, and for
+// the lister and the unpacker the message of a wrong command line, which
+// one more of the unpacker's messages ends with.
+#define QUENTARO_PACK_USAGE "Usage: quentaro-pack [CONFIG]"
+#define QUENTARO_LIST_USAGE "Usage: quentaro-list [--at BYTES] [IMAGE]"
 #define QUENTARO_UNPACK_USAGE \
   "Usage: quentaro-unpack (--core FILE | --ipl-rom FILE) [--at BYTES] IMAGE DIR"
 
@@ -45,7 +49,7 @@
   X(no_directory, plain, "No title directory found in '%s'")                                \
   X(no_directory_at, plain, "No title directory at byte %p of '%s'")                        \
   X(cannot_write_listing, plain, "Cannot write the listing")                                \
-  X(list_usage, plain, "Usage: quentaro-list [--at BYTES] [IMAGE]")                         \
+  X(list_usage, plain, QUENTARO_LIST_USAGE)                                                 \
   X(no_memory_to_read, plain, "Not enough memory to read '%s'")                             \
   /* Unpacking an image into a folder */                                                    \
   X(ipl_rom_not_found, plain, "IPL ROM image '%s' was not found")                           \
@@ -74,7 +78,9 @@
   X(unpack_without_given_part, plain,                                                       \
     "Either --core or --ipl-rom is needed: the emulator core or the IPL ROM that the "      \
     "image was packed with\n" QUENTARO_UNPACK_USAGE)                                        \
-  X(cannot_write_help, plain, "Cannot write to standard output")
+  X(cannot_write_help, plain, "Cannot write to standard output")                            \
+  /* quentaro-pack in a window of its own, given a configuration elsewhere */               \
+  X(cannot_enter_folder, plain, "Cannot enter the folder of '%s'")
 
 // What a refusal is about, as the reader, the writer or the unpacker knows
 // it when it refuses: a part of the configuration, or none.

@@ -13,11 +13,19 @@
 // list, so that the removal never sees half an entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// The most files a noted folder holds: the tapes of 16 titles, the core,
-// the IPL ROM and QUENTARO.CFG.
-inline constexpr int most_files_in_temporary_folder = 19;
+#include "common/title_limits.h"
+
+// The most files a noted folder holds, as the unpacker fills one: a tape
+// for each title, the core, the IPL ROM and the configuration.
+inline constexpr int most_files_in_temporary_folder = max_titles + 3;
+
+// The most a name in a folder has on the systems we know: bytes on POSIX,
+// UTF-16 units on Windows. A temporary name longer than that could not be
+// made where its target can.
+inline constexpr std::size_t longest_file_name = 255;
 
 // Notes the new file or the new empty folder at `path`: its entry, or -1
 // when it cannot be noted (a path longer than any the system takes, or more

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "config/config_syntax.h"
-#include "config/key_names.h"
 #include "config/line_text.h"
+#include "format/key_names.h"
 
 namespace {
 
@@ -88,6 +87,7 @@ failure read_tape(char* rest, run_context& context, disk& files) {
 
 // A, B, L, R and START: which key of the computer the button stands for in
 // the current title. A later line for the same button replaces the earlier.
+// One letter takes any line that begins with it: RUN: is an R line.
 template <key_slot slot>
 failure read_button(char* rest, run_context& context, disk&) {
   title_catalogue& catalogue = context.catalogue;
@@ -105,21 +105,17 @@ failure read_button(char* rest, run_context& context, disk&) {
 
 using line_reader = failure (*)(char* rest, run_context& context, disk& files);
 
-// Each keyword's reader, in the order of config_keyword.
-constexpr line_reader readers[] = {
-    read_core,
-    read_ipl_rom,
-    read_title,
-    read_tape,
-    // One letter takes any line that begins with it: RUN: is an R line.
-    read_button<slot_a>,
-    read_button<slot_b>,
-    read_button<slot_l>,
-    read_button<slot_r>,
-    read_button<slot_start>,
-};
+constexpr line_reader read_a = read_button<slot_a>;
+constexpr line_reader read_b = read_button<slot_b>;
+constexpr line_reader read_l = read_button<slot_l>;
+constexpr line_reader read_r = read_button<slot_r>;
+constexpr line_reader read_start = read_button<slot_start>;
 
-static_assert(std::size(readers) == keyword_count, "a reader for each keyword");
+// Each keyword's reader, made from the keyword table: read_<name>, in the
+// table's order.
+#define QUENTARO_KEYWORD_READER(name, word) read_##name,
+constexpr line_reader readers[] = {QUENTARO_KEYWORDS(QUENTARO_KEYWORD_READER)};
+#undef QUENTARO_KEYWORD_READER
 
 failure read_line(char* line, run_context& context, disk& files) {
   if (line[0] == comment_mark) return {};

@@ -1,5 +1,7 @@
 #include "config/config_syntax.h"
 
+#include "config/line_text.h"
+
 std::size_t take_line_bytes(const char* from, std::size_t count, char (&line)[line_capacity],
                             std::size_t& length, bool& ended) {
   std::size_t taken = 0;
@@ -11,9 +13,9 @@ std::size_t take_line_bytes(const char* from, std::size_t count, char (&line)[li
   return taken;
 }
 
-void append_escaped_byte(std::string& text, std::uint8_t byte) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  text += "\\x";
-  text += hex[byte >> 4];
-  text += hex[byte & 0xF];
+const key_name* find_key(const char* name) {
+  for (const key_name& key : key_names) {
+    if (same_text_ignoring_case(name, key.name)) return &key;
+  }
+  return nullptr;
 }

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "common/disk.h"
-#include "config/title_catalogue.h"
+#include "format/key_names.h"
+#include "format/title_catalogue.h"
 
 // Every keyword, one line each: X(name, word), in the order the reader
-// tries them (the first that begins a line takes it). `name` is how the
-// code and the page call it; the buttons follow in key slot order.
+// tries them (the first that begins a line takes it, so none may begin one
+// after it: checked below). `name` is how the code and the page call it,
+// and names its reader, read_<name> in config_reader.cpp; the buttons
+// follow in key slot order.
 #define QUENTARO_KEYWORDS(X) \
   X(core, "CORE")            \
   X(ipl_rom, "IPLROM")       \
@@ -38,6 +41,28 @@ inline constexpr const char* keyword_names[keyword_count] = {
     QUENTARO_KEYWORDS(QUENTARO_KEYWORD_NAME)};
 #undef QUENTARO_KEYWORD_NAME
 
+// Whether `word` begins with `start`, as the reader matches a line.
+constexpr bool begins_with(const char* word, const char* start) {
+  for (; *start != '\0'; ++word, ++start) {
+    if (*word != *start) return false;
+  }
+  return true;
+}
+
+// Whether a keyword begins one that the reader tries after it, which would
+// then never be read (a LOAD after L).
+constexpr bool keyword_hides_a_later_one() {
+  for (int k = 0; k < keyword_count; ++k) {
+    for (int later = k + 1; later < keyword_count; ++later) {
+      if (begins_with(keyword_words[later], keyword_words[k])) return true;
+    }
+  }
+  return false;
+}
+static_assert(!keyword_hides_a_later_one(),
+              "a keyword begins one tried after it, which would never be read: put the longer "
+              "first in QUENTARO_KEYWORDS");
+
 // A button is named by its keyword.
 inline constexpr int button_count = slot_spare;
 static_assert(keyword_start - keyword_a + 1 == button_count);
@@ -60,5 +85,6 @@ inline constexpr std::size_t longest_line = line_capacity - 2;
 std::size_t take_line_bytes(const char* from, std::size_t count, char (&line)[line_capacity],
                             std::size_t& length, bool& ended);
 
-// A byte written as \xHH, in capitals, where a quoted text cannot hold it.
-void append_escaped_byte(std::string& text, std::uint8_t byte);
+// The key a button's line names: the first whose whole name equals `name`,
+// letter case aside; null when there is none.
+const key_name* find_key(const char* name);

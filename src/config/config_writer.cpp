@@ -29,7 +29,7 @@ std::string write_config(const std::vector<config_line>& lines, config_layout la
   const bool aligned = layout == config_layout::aligned;
   std::string text;
   for (const config_line& line : lines) {
-    if (line.keyword == keyword_count) {
+    if (line.keyword == comment_line) {
       append_comment(text, line.value);
       continue;
     }

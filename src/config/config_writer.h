@@ -9,7 +9,10 @@
 
 #include "config/config_syntax.h"
 
-// A keyword and its value, or, with keyword_count, a comment of that text;
+// The keyword of a line that is a comment.
+inline constexpr int comment_line = -1;
+
+// A keyword and its value, or, with comment_line, a comment of that text;
 // `note`, when there is one, is a comment on the line above it.
 struct config_line {
   config_line(int k, std::string v, std::string n = {})

@@ -1,15 +1,19 @@
-// The run-wide context: everything one run knows, created by the driver,
+// The run-wide context: everything one run knows, made by the packer's run,
 // filled by the configuration reader and only read by the image writer.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
-#include "config/title_catalogue.h"
-
-inline constexpr char default_config_path[] = "QUENTARO.CFG";
+#include "common/default_names.h"
+#include "format/title_catalogue.h"
 
 struct run_context {
-  char core_path[path_capacity] = "QUENTARO.BIN";
+  // The core is the default's until a CORE line names another.
+  run_context() { std::memcpy(core_path, default_core_path, sizeof default_core_path); }
+  static_assert(sizeof default_core_path <= path_capacity);
+
+  char core_path[path_capacity] = {};
   char ipl_rom_path[path_capacity] = {};
   title_catalogue catalogue = {{}, -1};
   std::int32_t tape_total = 0;   // sum of the sizes of all tape images accepted so far

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "config/config_syntax.h"
-
 namespace {
 
 void put_u32_le(std::uint8_t* at, std::uint32_t value) {
@@ -49,6 +47,13 @@ key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot) {
 const key_name* slot_key(key_slot_bytes slot) {
   if (slot.unassigned()) return nullptr;
   return key_at(slot.row_byte - key_row_base, slot.mask);  // no key has a row outside 0 to 9
+}
+
+void append_escaped_byte(std::string& text, std::uint8_t byte) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  text += "\\x";
+  text += hex[byte >> 4];
+  text += hex[byte & 0xF];
 }
 
 std::string quote_name(const std::uint8_t* name) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "config/key_names.h"
-#include "config/title_catalogue.h"
+#include "format/key_names.h"
+#include "format/title_catalogue.h"
 
 // The console's cartridge space, which an image may be larger than.
 inline constexpr std::uint64_t cartridge_space = std::uint64_t{32} << 20;
@@ -45,3 +45,7 @@ const key_name* slot_key(key_slot_bytes slot);
 // A name as it stands in an entry (up to its first NUL, at most 16 bytes), in
 // double quotes, with '"', '\' and every byte outside printable ASCII escaped.
 std::string quote_name(const std::uint8_t* name);
+
+// A byte written as \xHH, in capitals, where a quoted text cannot hold it:
+// in a quoted name, and in a comment the unpacker writes.
+void append_escaped_byte(std::string& text, std::uint8_t byte);

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "common/disk.h"
-#include "config/title_catalogue.h"
 #include "format/directory_entry.h"
+#include "format/title_catalogue.h"
 
 struct found_directory {
   std::uint64_t at = 0;  // the directory's first byte in the image

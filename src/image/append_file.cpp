@@ -5,9 +5,9 @@
 
 #include "common/memory.h"
 
-copy_buffer::~copy_buffer() { give_back_page_aligned(bytes_); }
+whole_file_buffer::~whole_file_buffer() { give_back_page_aligned(bytes_); }
 
-char* copy_buffer::reserve(std::uint64_t size) {
+char* whole_file_buffer::reserve(std::uint64_t size) {
   if (size <= capacity_) return bytes_;
   // Release before asking for more, so that the peak is one file, not two.
   give_back_page_aligned(bytes_);
@@ -19,7 +19,7 @@ char* copy_buffer::reserve(std::uint64_t size) {
   return bytes_;
 }
 
-failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
+failure append_file(output_file& output, whole_file_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size, failure_subject about) {
   switch (files.append_whole(output, path, size)) {
     case append_status::ok:

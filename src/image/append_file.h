@@ -8,12 +8,13 @@
 #include "common/disk.h"
 #include "common/failure.h"
 
-class copy_buffer {
+// What one input is read whole into on its way to the image.
+class whole_file_buffer {
  public:
-  copy_buffer() = default;
-  ~copy_buffer();
-  copy_buffer(const copy_buffer&) = delete;
-  copy_buffer& operator=(const copy_buffer&) = delete;
+  whole_file_buffer() = default;
+  ~whole_file_buffer();
+  whole_file_buffer(const whole_file_buffer&) = delete;
+  whole_file_buffer& operator=(const whole_file_buffer&) = delete;
 
   // Room for `size` bytes, left uninitialised; null when it cannot be had.
   char* reserve(std::uint64_t size);
@@ -26,5 +27,5 @@ class copy_buffer {
 // Appends the file at `path`, which measured `size` bytes when its line was
 // read, to `output`: by the disk's own append_whole where it has one,
 // otherwise through `buffer`. A refusal of the file is `about` it.
-failure append_file(output_file& output, copy_buffer& buffer, disk& files, const char* path,
+failure append_file(output_file& output, whole_file_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size, failure_subject about);

@@ -2,27 +2,24 @@
 
 #include <cstdint>
 
-#include "common/image_name.h"
+#include "common/default_names.h"
 #include "format/directory_entry.h"
 #include "image/append_file.h"
+#include "image/image_layout.h"
 
 namespace {
 
-failure write_directory(output_file& output, const run_context& context, int title_count) {
-  std::uint8_t directory[max_titles + 1][entry_size];
-  for (int k = 0; k < title_count; ++k) {
-    encode_entry(context.catalogue.records[k], title_count, directory[k]);
-  }
-  encode_end_entry(title_count, context.tape_total, directory[title_count]);
-  if (!output.write(directory, (title_count + 1) * entry_size)) {
+failure write_directory(output_file& output, const found_directory& directory) {
+  if (!output.write(directory.entries, (directory.title_count + 1) * entry_size)) {
     return {failure_kind::cannot_write_output};
   }
   return {};
 }
 
-failure write_contents(output_file& output, const run_context& context, int title_count,
-                       disk& files) {
-  copy_buffer buffer;
+failure write_contents(output_file& output, const run_context& context, disk& files) {
+  const image_layout layout = layout_of(context);
+  const int title_count = layout.directory.title_count;
+  whole_file_buffer buffer;
   if (failure f =
           append_file(output, buffer, files, context.core_path, context.core_size, about_core)) {
     return f;
@@ -31,7 +28,7 @@ failure write_contents(output_file& output, const run_context& context, int titl
                               about_ipl_rom)) {
     return f;
   }
-  if (failure f = write_directory(output, context, title_count)) return f;
+  if (failure f = write_directory(output, layout.directory)) return f;
   for (int k = 0; k < title_count; ++k) {
     const title_record& title = context.catalogue.records[k];
     for (int i = 0; i < title.tape_count; ++i) {
@@ -49,9 +46,7 @@ failure write_contents(output_file& output, const run_context& context, int titl
 failure write_image(const run_context& context, disk& files) {
   taken_object<output_file> output = files.create_output(image_path);
   if (output == nullptr) return {failure_kind::cannot_create_output};
-  if (failure f = write_contents(*output, context, context.catalogue.title_count(), files)) {
-    return f;
-  }
+  if (failure f = write_contents(*output, context, files)) return f;
   if (!output->commit()) return {failure_kind::cannot_write_output};
   return {};
 }

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
+#include "common/default_names.h"
 #include "common/failure.h"
-#include "common/image_name.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
-#include "format/position_argument.h"
 #include "list/list_image.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/console.h"
+#include "tool/help_switch.h"
+#include "tool/position_argument.h"
+#include "tool/version.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr char help[] =
     "  IMAGE       the image; QUENTARO.GBA by default\n"
     "  --at BYTES  the directory begins at this byte of the image, instead of\n"
     "              where the search finds it\n"
-    "  -h, --help  this text\n"
+    "  -h, --help  this text (/? too, on Windows)\n"
     "  --version   the version of quentaro-list\n";
 
 enum class list_action { list, help, version };
@@ -41,7 +42,7 @@ failure parse_arguments(int argc, char** argv, list_request& request) {
   bool have_path = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (arg == "-h" || arg == "--help" || asks_windows_help(arg)) {
       request.action = list_action::help;
       return {};
     }

@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "common/console.h"
-#include "common/native_file.h"
-#include "common/std_disk.h"
-#include "common/version.h"
-#include "format/position_argument.h"
+#include "platform/native_file.h"
+#include "platform/std_disk.h"
+#include "tool/console.h"
+#include "tool/help_switch.h"
+#include "tool/position_argument.h"
+#include "tool/version.h"
 #include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
 
@@ -29,7 +30,7 @@ constexpr char help[] =
     "                  rest is the emulator core\n"
     "  --at BYTES      the directory begins at this byte of the image, instead of\n"
     "                  where the search finds it\n"
-    "  -h, --help      this text\n"
+    "  -h, --help      this text (/? too, on Windows)\n"
     "  --version       the version of quentaro-unpack\n";
 
 struct arguments {
@@ -50,7 +51,7 @@ asked parse_arguments(int argc, char** argv, arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "-h" || arg == "--help") return asked::help;
+    if (arg == "-h" || arg == "--help" || asks_windows_help(arg)) return asked::help;
     if (arg == "--version") return asked::version;
     if (arg == "--core" || arg == "--ipl-rom") {
       if (args.have_given || !has_value) return asked::usage;

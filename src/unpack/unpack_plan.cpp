@@ -6,9 +6,9 @@
 
 #include "common/memory.h"
 #include "config/config_writer.h"
-#include "config/key_names.h"
 #include "config/line_text.h"
 #include "format/directory_entry.h"
+#include "format/key_names.h"
 #include "format/locate_directory.h"
 
 namespace {
@@ -141,7 +141,7 @@ failure plan_unpack(image_source& image, const std::uint64_t* at, given_part whi
   if (failure f = split_front(image, which, given, given_name, image_name, plan)) return f;
   const int n = directory.title_count;
 
-  std::vector<config_line> lines = {{keyword_count, comment_text(image_name)},
+  std::vector<config_line> lines = {{comment_line, comment_text(image_name)},
                                     {keyword_core, plan.core.name},
                                     {keyword_ipl_rom, plan.ipl_rom.name}};
   for (int k = 0; k < n; ++k) {

@@ -7,8 +7,8 @@
 
 #include "common/disk.h"
 #include "common/failure.h"
-#include "config/title_catalogue.h"
 #include "format/directory_finder.h"
+#include "format/title_catalogue.h"
 
 // Which part of the image's front the user gives: the image records no
 // length for either, so one of them splits the front.

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "config/key_names.h"
 #include "config/run_context.h"
-#include "driver/pack.h"
 #include "format/directory_entry.h"
 #include "format/directory_finder.h"
+#include "format/key_names.h"
+#include "image/image_layout.h"
 #include "list/list_image.h"
+#include "pack/pack.h"
 #include "web/folder_disk.h"
 #include "web/host.h"
 #include "web/host_image.h"
@@ -32,6 +33,7 @@ std::size_t stored_name_length(const char* name) {
 
 // What quentaro-list prints on standard error, and its status.
 int report_unlisted(const failure& f) {
+  report_outcome(f);  // its kind, for the page's own words
   const std::string message = format_message(f);
   host_listing(false, message.data(), message.size());
   return -1;
@@ -52,17 +54,6 @@ void report_entries(const found_directory& directory) {
   }
 }
 
-// The entries the image of this context holds, or would hold.
-found_directory encoded_directory(const run_context& context) {
-  found_directory directory;
-  const int n = context.catalogue.title_count();
-  directory.at = context.core_size + context.ipl_rom_size;
-  directory.title_count = n;
-  for (int k = 0; k < n; ++k) encode_entry(context.catalogue.records[k], n, directory.entries[k]);
-  encode_end_entry(n, context.tape_total, directory.entries[n]);
-  return directory;
-}
-
 void report_layout(double core_size, double ipl_rom_size, const found_directory& directory,
                    std::uint64_t image_size) {
   host_layout(core_size, ipl_rom_size, static_cast<double>(directory.at),
@@ -78,14 +69,24 @@ void report_source(host_role role, int title, const char* path, folder_disk& fil
   host_source(role, title, key.data(), key.size(), static_cast<double>(files.file_size(path)));
 }
 
+// Whether the refusal is of the configuration itself, which then names no
+// file: not there, or not read. Any other read refused is about its file.
+bool configuration_refused(const failure& f) {
+  return f.kind == failure_kind::config_not_found ||
+         (f.kind == failure_kind::cannot_read && f.subject.kind == subject_kind::none);
+}
+
+// Whether the refusal is that the core is not there.
+bool core_missing(const failure& f) {
+  return f.subject.kind == subject_kind::core &&
+         (f.kind == failure_kind::core_not_found || f.kind == failure_kind::cannot_find);
+}
+
 // After a refusal, a core that is not there is named only when the refusal
 // is about it: without a CORE line, the path is the default's.
 void report_sources(const failure& f, const run_context& context, folder_disk& files) {
-  if (f.kind == failure_kind::config_not_found) return;
-  if (f.kind == failure_kind::cannot_read && f.text == default_config_path) return;
-  const bool core_refused = f.kind == failure_kind::core_not_found ||
-                            (f.kind == failure_kind::cannot_find && f.text == context.core_path);
-  if (!f || core_refused || files.file_size(context.core_path) > 0) {
+  if (configuration_refused(f)) return;
+  if (!f || core_missing(f) || files.file_size(context.core_path) > 0) {
     report_source(role_core, -1, context.core_path, files);
   }
   if (context.ipl_rom_path[0] != '\0') report_source(role_ipl_rom, -1, context.ipl_rom_path, files);
@@ -100,14 +101,12 @@ void report_sources(const failure& f, const run_context& context, folder_disk& f
 // What a packed configuration holds, for the page's form and its picture of
 // the image; after a refusal, what it named up to the refused line.
 void report_packed(const failure& f, const run_context& context, folder_disk& files) {
-  const found_directory directory = encoded_directory(context);
+  const image_layout layout = layout_of(context);
   if (!f) {
-    const std::uint64_t image_size = directory.at + (directory.title_count + 1) * entry_size +
-                                     static_cast<std::uint64_t>(context.tape_total);
     report_layout(static_cast<double>(context.core_size), static_cast<double>(context.ipl_rom_size),
-                  directory, image_size);
+                  layout.directory, layout.size);
   }
-  report_entries(directory);
+  report_entries(layout.directory);
   report_sources(f, context, files);
 }
 

@@ -6,10 +6,10 @@ std::string le32(std::uint32_t value) {
   return bytes;
 }
 
-std::string layout_image(const std::string& core, const std::string& rom,
+std::string layout_image(const std::string& core, const std::string& ipl_rom,
                          const std::vector<layout_title>& titles) {
   const std::uint32_t first = 32 * static_cast<std::uint32_t>(titles.size() + 1);
-  std::string image = core + rom;
+  std::string image = core + ipl_rom;
   std::uint32_t tapes_before = 0;
   for (const layout_title& title : titles) {
     std::string name = title.name.substr(0, 16);

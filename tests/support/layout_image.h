@@ -18,7 +18,7 @@ struct layout_title {
   std::array<key_bytes, 6> keys{};
 };
 
-std::string layout_image(const std::string& core, const std::string& rom,
+std::string layout_image(const std::string& core, const std::string& ipl_rom,
                          const std::vector<layout_title>& titles);
 
 // A directory alone, from the same table: titles named "Title 1" and on, with

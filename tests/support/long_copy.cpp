@@ -29,7 +29,7 @@ interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
                                      const std::vector<int>& ignored) {
   ws.write("big", "");
   fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
-  std::string config = core_and_rom + "TITLE: Big\n";
+  std::string config = core_and_ipl_rom + "TITLE: Big\n";
   for (int i = 0; i < 7; ++i) config += "TAPEIMG: big\n";
   ws.write("QUENTARO.CFG", config);
   ws.write("QUENTARO.GBA", image_before_the_copy);

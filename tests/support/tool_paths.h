@@ -44,14 +44,14 @@ inline run_result pack_in(const workspace& ws, const std::vector<std::string>& a
 // 30 bytes, each with bytes of its own.
 struct standard_inputs {
   std::string core = pattern(300, 1);
-  std::string rom = pattern(100, 2);
+  std::string ipl_rom = pattern(100, 2);
   std::string t1 = pattern(100, 3);
   std::string t2 = pattern(50, 4);
   std::string t3 = pattern(30, 5);
 
   void write_to(const workspace& ws) const {
     ws.write("core.bin", core);
-    ws.write("ipl.rom", rom);
+    ws.write("ipl.rom", ipl_rom);
     ws.write("t1", t1);
     ws.write("t2", t2);
     ws.write("t3", t3);
@@ -59,7 +59,7 @@ struct standard_inputs {
   }
 };
 
-inline const std::string core_and_rom = "CORE: core.bin\nIPLROM: ipl.rom\n";
+inline const std::string core_and_ipl_rom = "CORE: core.bin\nIPLROM: ipl.rom\n";
 
 // A test's own directory, holding the standard inputs.
 template <typename base = testing::Test>

@@ -1,14 +1,15 @@
 // The page passes axe-core, with the WCAG 2.2 A and AA rules, the best
 // practices and the experimental rules, in every state a person reaches:
-// opened, a folder packed, a key picker open, a hand build refused, an image
-// listed and the edit dialog open; in both languages, light and dark, at a
-// desktop's width and a phone's.
+// opened, a folder packed, a key picker open, a hand build refused, a .zip
+// refused, an image listed and the edit dialog open, the console header's
+// notes and title shown; in both languages, light and dark, at a desktop's
+// width and a phone's.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { browser_per_file, load, temp_dir, demo_folder, pack_in } from './support.mjs';
+import { browser_per_file, load, temp_dir, demo_folder, pack_in, write_files, console_program } from './support.mjs';
 import { catalogues } from '../../web/words.js';
 
 const session = browser_per_file();
@@ -89,6 +90,12 @@ for (const { lang, locale, scheme, viewport } of layouts) {
     await page.getByRole('alert').waitFor();
     await check('a hand build refused');
 
+    const not_zip = 'not-a.zip';
+    await page.getByLabel(words.open_zip, { exact: true }).setInputFiles(
+      { name: not_zip, mimeType: 'application/zip', buffer: Buffer.from('not a .zip') });
+    await page.getByRole('alert').filter({ hasText: words.zip_damaged(not_zip) }).waitFor();
+    await check('a .zip refused');
+
     await page.getByLabel(words.open_image, { exact: true }).setInputFiles(image);
     await page.getByRole('table', { name: words.titles }).waitFor();
     await check('an image listed');
@@ -96,6 +103,23 @@ for (const { lang, locale, scheme, viewport } of layouts) {
     await page.getByRole('button', { name: words.edit_in_form, exact: true }).click();
     await page.getByRole('dialog', { name: words.edit_in_form }).waitFor();
     await check('the edit dialog open');
+    await page.getByRole('button', { name: words.cancel, exact: true }).click();
+
+    // An image whose core gives a console title, and a picked IPL ROM noted
+    // as a console program.
+    const titled = join(dir, 'titled');
+    write_files(titled, { 'core.bin': console_program('STARRUNNER'), 'ipl.rom': 'R'.repeat(64), 'a.tape': 'A',
+                          'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\n' });
+    assert.equal(pack_in(titled).status, 0);
+    await page.getByLabel(words.ipl_rom, { exact: true }).setInputFiles(join(titled, 'core.bin'));
+    await page.getByText(words.rom_is_a_program, { exact: true }).waitFor();
+    await page.getByLabel(words.open_image, { exact: true }).setInputFiles(join(titled, 'QUENTARO.GBA'));
+    await page.getByText(`${words.console_title} STARRUNNER`, { exact: true }).waitFor();
+    await check('an image with a console title listed, an IPL ROM noted');
+    await page.getByRole('button', { name: words.edit_in_form, exact: true }).click();
+    await page.getByRole('dialog', { name: words.edit_in_form }).getByText(`${words.console_title} STARRUNNER`,
+      { exact: true }).waitFor();
+    await check('the edit dialog open with a console title');
 
     assert.deepEqual(found, []);
   });

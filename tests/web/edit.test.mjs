@@ -10,6 +10,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, unpack_in, download, shown, read, run_to_end,
+  quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();
@@ -60,12 +61,15 @@ async function build(page) {
   return download(page, 'Download QUENTARO.GBA');
 }
 
-// The .zip's files, extracted into `dir`.
+// The .zip's files, extracted into `dir`: the one folder they are in, named
+// after the image.
 function unzip_into(bytes, dir) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'files.zip'), bytes);
   const run = spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir });
   assert.equal(run.status, 0, run.error ? `${run.error} (apt-get install unzip)` : `unzip: ${run.stderr}`);
+  assert.deepEqual(readdirSync(dir).sort(), ['QUENTARO', 'files.zip']);
+  return join(dir, 'QUENTARO');
 }
 
 // The configuration with title 1 renamed and its A button changed: a later
@@ -104,9 +108,9 @@ describe('an image edited in the form', () => {
 
       // The .zip holds quentaro-unpack's files, the given one under its name
       // there, and packs the image as it is.
-      const unpacked = join(root, 'from-zip');
-      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), unpacked);
-      const zipped = readdirSync(unpacked).filter((name) => name !== 'files.zip').sort();
+      const unpacked = unzip_into(await download(page, 'Download the files taken from the image (.zip)'),
+        join(root, 'from-zip'));
+      const zipped = readdirSync(unpacked).sort();
       assert.deepEqual(zipped, readdirSync(folder).sort());
       for (const name of zipped) assert.deepEqual(read(join(unpacked, name)), read(join(folder, name)), name);
       assert.deepEqual(read(join(unpacked, c.unpacked)), read(join(dir, c.given)));
@@ -128,8 +132,8 @@ describe('an image edited in the form', () => {
 
       // Built from the form, the .zip's files, the given one among them under
       // the name the form's configuration gives it, pack the image as they are.
-      const files = join(root, 'built-zip');
-      unzip_into(await download(page, 'Download the files taken from the image (.zip)'), files);
+      const files = unzip_into(await download(page, 'Download the files taken from the image (.zip)'),
+        join(root, 'built-zip'));
       const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
       const [, named] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
       assert.deepEqual(read(join(files, named)), read(join(dir, c.given)));
@@ -149,14 +153,16 @@ describe('an image edited in the form', () => {
     });
   }
 
-  // Each refusal as quentaro-unpack words it, for the same files by the same names.
+  // Each refusal in the page's words (`says`), with quentaro-unpack's message
+  // for the same files by the same names quoted.
   const refusals = [
     { name: 'a core that is not the beginning of the image', which: 'Emulator core', option: '--core',
-      given: 'boot.rom' },
+      given: 'boot.rom', says: /^The image does not begin with this emulator core \(boot\.rom\): give the core/ },
     // Title 3's sixth key slot holds SPACE: the directory is well formed,
     // but no configuration can set that slot.
     { name: 'a title whose sixth key slot is set', which: 'IPL ROM', option: '--ipl-rom', given: 'boot.rom',
-      patch: { at: 1300 + 2 * 32 + 30, bytes: [0x10, 0xf6] } },
+      patch: { at: 1300 + 2 * 32 + 30, bytes: [0x10, 0xf6] },
+      says: /^Title 3 of the image gives a key to a button the console does not have/ },
   ];
   for (const r of refusals) {
     test(`${r.name} is refused as quentaro-unpack refuses it`, async (t) => {
@@ -173,7 +179,8 @@ describe('an image edited in the form', () => {
       await refusal.waitFor();
       const native = unpack_in(dir, r.option, r.given, 'QUENTARO.GBA', join(root, 'refused'));
       assert.equal(native.status, 255);
-      assert.equal(await refusal.textContent(), shown(native.stderr));
+      assert.equal(await quoted_message(dialog(page)), shown(native.stderr));
+      assert.match(await refusal.textContent(), r.says);
       await dialog(page).getByRole('button', { name: 'Cancel' }).click();
       await dialog(page).waitFor({ state: 'hidden' });
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Edit in the form');

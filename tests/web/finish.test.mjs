@@ -24,8 +24,8 @@ describe('a finished page', () => {
       for (const label of ['Emulator core', 'IPL ROM']) {
         const input = page.getByLabel(label, { exact: true });
         assert.equal(await input.evaluate((node) => node.required), true, label);
-        assert.match(await input.evaluate((node) => node.getAttribute('aria-describedby') &&
-          document.getElementById(node.getAttribute('aria-describedby')).textContent), /^Required/, label);
+        assert.match(await input.evaluate((node) => node.getAttribute('aria-describedby').split(' ')
+          .map((id) => document.getElementById(id).textContent).join(' ')), /^Required/, label);
       }
       await page.getByText('Choose a folder…', { exact: true }).waitFor();
       assert.equal(await page.getByText('Choose a file…', { exact: true }).count(), 3);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read, run_to_end,
+  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read, run_to_end, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();
@@ -150,7 +150,7 @@ describe('a folder', () => {
       message: () => "4: Cannot find '../outside.tape'" },
   ];
 
-  test('refusals give the command line messages', async (t) => {
+  test('refusals quote the command line messages', async (t) => {
     const { page } = await session(t);
     await load(page);
     for (const refusal of refusals) {
@@ -175,7 +175,7 @@ describe('a folder', () => {
         expected = shown(native.stderr);
       }
       await open_folder(page, dir);
-      assert.equal(await page.getByRole('alert').textContent(), expected, refusal.name);
+      assert.equal(await quoted_message(page), expected, refusal.name);
       assert.equal(await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).count(), 0);
     }
   });

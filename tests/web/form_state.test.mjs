@@ -8,7 +8,7 @@ import {
   add_tapes, add_title, control, file_entry, fill_form, folder_form, move_tape, new_form, remove_tape,
   remove_title, set_file, set_key, set_name,
 } from '../../web/form.js';
-import { make_config } from '../../web/config.js';
+import { make_config, take_names } from '../../web/config.js';
 import { compile_module, page_module } from '../../web/module.js';
 import { hand_refusal } from '../../web/refusal.js';
 
@@ -17,6 +17,7 @@ if (!page) throw new Error('QUENTARO_PAGE is not set: run these tests through ct
 // The module as the built page carries it.
 const hex = readFileSync(page, 'latin1').match(/id="module-hex">([0-9a-f]+)</)[1];
 const module = page_module(await compile_module(hex));
+take_names(module.facts);  // as the page does once its module has started
 const config = make_config(module);
 
 const picked = (name, text = name) => file_entry(new File([text], name), name);

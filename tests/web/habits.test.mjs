@@ -7,7 +7,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, shown, run_to_end,
+  browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, shown, run_to_end, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();
@@ -71,7 +71,7 @@ describe('a habit of Windows', () => {
       const native = pack_in(dir);
       assert.equal(native.status, 255, c.name);
       await run_to_end(page, () => page.getByLabel('Open a folder').setInputFiles(dir));
-      assert.equal(await page.getByRole('alert').textContent(), shown(native.stderr), c.name);
+      assert.equal(await quoted_message(page), shown(native.stderr), c.name);
       const said = await page.getByRole('listitem').filter({ hasText: notes }).allTextContents();
       assert.deepEqual(said, c.note ? [c.note] : [], c.name);
     }

@@ -83,33 +83,39 @@ describe('building by hand', () => {
   });
 
   // Each case sets up the form; `cfg` is the configuration it stands for,
-  // which quentaro-pack is run on for the message. Where the command line
-  // gives a line number, the page names the control (`label`) instead.
+  // which quentaro-pack refuses too. The page says what is wrong in the
+  // form's terms (`says`): no line number, no name the user never gave.
   const refusals = [
-    { name: 'no title', control: ['Add title', 'button'], label: 'Titles', cfg: 'CORE: core.bin\nIPLROM: ipl.rom\n',
-      form: async () => {} },
-    { name: 'a title without tapes', control: ['Tape images', 'Title 1'], label: 'Title 1, Tape images',
+    { name: 'no title', control: ['Add title', 'button'], says: 'Add a title, then pick its tapes.',
+      cfg: 'CORE: core.bin\nIPLROM: ipl.rom\n', form: async () => {} },
+    { name: 'a title without tapes', control: ['Tape images', 'Title 1'], says: 'Title 1 has no tape: pick its tapes.',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTITLE: U\nTAPEIMG: a.tape\n',
       form: async (page, dir) => {
         await add_title(page, 1, 'T', []);
         await add_title(page, 2, 'U', [join(dir, 'a.tape')]);
       } },
-    { name: 'an empty name', control: ['Name', 'Title 1'], label: 'Title 1, Name',
+    { name: 'an empty name', control: ['Name', 'Title 1'], says: 'Title 1 needs a name.',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: \nTAPEIMG: a.tape\n',
       form: async (page, dir) => { await add_title(page, 1, '', [join(dir, 'a.tape')]); } },
-    { name: 'an empty tape', control: ['empty.tape', 'Title 1'], label: 'Title 1, tape 2 (empty.tape)',
+    { name: 'an empty tape', control: ['empty.tape', 'Title 1'],
+      says: 'Title 1, tape 2 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\nTAPEIMG: empty.tape\n',
       form: async (page, dir) => {
         await add_title(page, 1, 'T', [join(dir, 'a.tape'), join(dir, 'empty.tape')]);
       } },
-    { name: 'no core', control: ['Emulator core'], core: false,
+    { name: 'an empty core', control: ['Emulator core'], core: 'empty.tape',
+      says: 'The emulator core (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
+      cfg: 'CORE: empty.tape\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\n',
+      form: async (page, dir) => { await add_title(page, 1, 'T', [join(dir, 'a.tape')]); } },
+    { name: 'no core', control: ['Emulator core'], core: false, says: 'Pick the emulator core.',
       cfg: 'IPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\n',
       form: async (page, dir) => { await add_title(page, 1, 'T', [join(dir, 'a.tape')]); } },
-    { name: 'no IPL ROM', control: ['IPL ROM'], rom: false,
+    { name: 'no IPL ROM', control: ['IPL ROM'], rom: false, says: 'Pick the IPL ROM.',
       cfg: 'CORE: core.bin\nTITLE: T\nTAPEIMG: a.tape\n',
       form: async (page, dir) => { await add_title(page, 1, 'T', [join(dir, 'a.tape')]); } },
     { name: 'a tape gone since it was picked', control: ['gone.tape', 'Title 1'],
-      message: "Cannot read 'gone.tape'",
+      says: 'Title 1, tape 2 (gone.tape) could not be read: check that the file is still there and may be read, ' +
+        'then try again.',
       form: async (page, dir) => {
         await add_title(page, 1, 'T', [join(dir, 'a.tape'), join(dir, 'gone.tape')]);
         rmSync(join(dir, 'gone.tape'));
@@ -123,27 +129,22 @@ describe('building by hand', () => {
     return field(scope, label);
   }
 
-  test('refusals give the command line messages and focus their control', async (t) => {
+  test('refusals say in the form\'s terms what is wrong, and focus their control', async (t) => {
     const { page } = await session(t);
     for (const refusal of refusals) {
       await load(page);
       const dir = temp_dir(t);
       write_files(dir, { ...inputs, 'empty.tape': '', 'gone.tape': 'GONE' });
-      let expected = refusal.message;
-      if (!expected) {
+      if (refusal.cfg) {
         writeFileSync(join(dir, 'QUENTARO.CFG'), refusal.cfg);
-        const native = pack_in(dir);
-        assert.equal(native.status, 255, refusal.name);
-        expected = shown(native.stderr);
-        if (refusal.label) expected = expected.replace(/^\d+: /, `${refusal.label}: `);
-        else assert.doesNotMatch(expected, /^\d+: /, refusal.name);
+        assert.equal(pack_in(dir).status, 255, refusal.name);
       }
-      if (refusal.core !== false) await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
+      if (refusal.core !== false) await field(page, 'Emulator core').setInputFiles(join(dir, refusal.core ?? 'core.bin'));
       if (refusal.rom !== false) await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
       await refusal.form(page, dir);
       await build(page);
-      assert.equal(await page.getByRole('alert').textContent(), expected, refusal.name);
-      const marked = control(page, refusal.control);
+      assert.equal(await page.getByRole('alert').textContent(), refusal.says, refusal.name);
+    const marked = control(page, refusal.control);
       assert.equal(await marked.getAttribute('aria-invalid'), 'true', refusal.name);
       assert.ok(await marked.evaluate((node) => node === document.activeElement), refusal.name);
     }
@@ -164,7 +165,8 @@ describe('building by hand', () => {
     await add_title(page, 1, 'T', [join(dir, 'gone.tape')]);
     rmSync(join(dir, 'gone.tape'));
     await build(page);
-    assert.equal(await page.getByRole('alert').textContent(), "Cannot read 'gone.tape'");
+    assert.equal(await page.getByRole('alert').textContent(), 'Title 1, tape 1 (gone.tape) could not be read: ' +
+      'check that the file is still there and may be read, then try again.');
     // As gone (Chromium, WebKit), or as a read the browser refused (Firefox).
     await page.getByText(/^(The browser no longer finds|This browser did not let the page read) "gone\.tape".* Pick it again/)
       .waitFor();

@@ -5,7 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { browser_per_file, load, temp_dir, write_files, pack_in, shown } from './support.mjs';
+import { browser_per_file, load, temp_dir, write_files, pack_in, shown, run_to_end } from './support.mjs';
 import { catalogues } from '../../web/words.js';
 
 const session = browser_per_file();
@@ -106,21 +106,23 @@ describe('a refusal in Japanese', () => {
     return { page, text: await alert.textContent(), english: await alert.locator('[lang=en]').allTextContents() };
   }
 
-  test("says what was refused and quotes the English page's message, with its control's name", async (t) => {
-    const english = await refused_build(t, 'en-US',
-      { core: 'Emulator core', add: 'Add title', name: 'Name', build: 'Build image' });
-    assert.equal(english.text, 'Title 1, Tape images: No tape image file was specified');
-    const japanese = await refused_build(t, 'ja-JP',
-      { core: 'エミュレーターコア', add: 'タイトルを追加', name: '名前', build: 'イメージを作成' });
-    assert.deepEqual(japanese.english, [english.text]);
-    assert.equal(japanese.text, `イメージを作成できませんでした。メッセージ（英語）:\n${english.text}`);
+  test('of a hand build says in Japanese, in the form\'s terms, what is wrong, with no English sentence',
+    async (t) => {
+      const english = await refused_build(t, 'en-US',
+        { core: 'Emulator core', add: 'Add title', name: 'Name', build: 'Build image' });
+      assert.equal(english.text, 'Title 1 has no tape: pick its tapes.');
+      assert.deepEqual(english.english, []);
+      const japanese = await refused_build(t, 'ja-JP',
+        { core: 'エミュレーターコア', add: 'タイトルを追加', name: '名前', build: 'イメージを作成' });
+      assert.equal(japanese.text, 'タイトル 1 にテープがありません。テープを選んでください。');
+      assert.deepEqual(japanese.english, []);
 
-    // Switched, the alert says it in the other language, still beside its control.
-    await japanese.page.getByRole('button', { name: 'English', exact: true }).click();
-    assert.equal(await japanese.page.getByRole('alert').textContent(), english.text);
-    const tapes = japanese.page.getByLabel('Tape images', { exact: true });
-    assert.equal(await tapes.getAttribute('aria-invalid'), 'true');
-  });
+      // Switched, the alert says it in the other language, still beside its control.
+      await japanese.page.getByRole('button', { name: 'English', exact: true }).click();
+      assert.equal(await japanese.page.getByRole('alert').textContent(), english.text);
+      const tapes = japanese.page.getByLabel('Tape images', { exact: true });
+      assert.equal(await tapes.getAttribute('aria-invalid'), 'true');
+    });
 
   test("of a folder quotes quentaro-pack's message", async (t) => {
     const { page } = await session(t, { locale: 'ja-JP' });
@@ -133,7 +135,8 @@ describe('a refusal in Japanese', () => {
     await page.getByLabel('フォルダーを開く', { exact: true }).setInputFiles(dir);
     const alert = page.getByRole('alert');
     await alert.waitFor();
-    assert.equal(await alert.textContent(), `パックできませんでした。メッセージ（英語）:\n${shown(native.stderr)}`);
+    assert.equal(await alert.textContent(), 'タイトル 1、テープ 1（nowhere.tape）がフォルダーにありません。ファイルを' +
+      `加えるか、QUENTARO.CFG の名前を直してください。\nコマンドラインのメッセージ（英語）: ${shown(native.stderr)}`);
     assert.deepEqual(await alert.locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
   });
 });
@@ -199,6 +202,11 @@ test('the Japanese page has no English word left in any state a person reaches',
   await page.getByRole('alert').waitFor();
   await check('a hand build refused');
 
+  await page.getByLabel('.zip を開く', { exact: true }).setInputFiles(
+    { name: 'cartridge.zip', mimeType: 'application/zip', buffer: Buffer.from('PK\x05\x06') });
+  await page.getByRole('alert').filter({ hasText: /^cartridge.zip は .zip として読めません/ }).waitFor();
+  await check('a .zip refused');
+
   await page.getByLabel('イメージを開く', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
   await page.getByRole('table', { name: 'タイトル' }).waitFor();
   await check('an image listed');
@@ -226,10 +234,88 @@ test('switched to Japanese after a folder, a refusal and a listing, the page sho
 
   await page.getByRole('button', { name: '日本語', exact: true }).click();
   assert.deepEqual(await page.evaluate(english_left), []);
-  assert.equal(await alert.textContent(), `イメージを作成できませんでした。メッセージ（英語）:\n${message}`);
+  assert.equal(message, 'Title 3 needs a name.');
+  assert.equal(await alert.textContent(), 'タイトル 3 に名前を付けてください。');
   await page.getByRole('table', { name: 'タイトル' }).waitFor();
   // The refused control is marked still, with the alert beside it.
   const third = page.getByRole('group', { name: 'タイトル 3', exact: true });
   assert.equal(await third.getByLabel('名前', { exact: true }).getAttribute('aria-invalid'), 'true');
   assert.equal(await third.getByRole('alert').count(), 1);
+});
+
+// What each refusal says, in each language: the page's words in the form's
+// terms, and for a folder the command line's message quoted after them.
+describe('a refusal in either language', () => {
+  const core = file('emu.bin', 'CORE');
+  const rom = file('boot.rom', 'ROM');
+  const hand_builds = [
+    { name: 'an empty form', en: 'Add a title, then pick its tapes.', ja: 'タイトルを追加して、そのテープを選んでください。' },
+    { name: 'no core', rom, tapes: [file('a.tape', 'A')], title: 'T', en: 'Pick the emulator core.',
+      ja: 'エミュレーターコアを選んでください。' },
+    { name: 'no IPL ROM', core, tapes: [file('a.tape', 'A')], title: 'T', en: 'Pick the IPL ROM.',
+      ja: 'IPL ROM を選んでください。' },
+    { name: 'a nameless title', core, rom, tapes: [file('a.tape', 'A')], title: '', en: 'Title 1 needs a name.',
+      ja: 'タイトル 1 に名前を付けてください。' },
+    { name: 'an empty tape', core, rom, tapes: [file('empty.tape', '')], title: 'T',
+      en: 'Title 1, tape 1 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
+      ja: 'タイトル 1、テープ 1（empty.tape）は空です。0 バイトのファイルはイメージに入れられません。' },
+  ];
+  const labels = {
+    en: { core: 'Emulator core', rom: 'IPL ROM', add: 'Add title', name: 'Name', tapes: 'Tape images',
+          build: 'Build image', folder: 'Open a folder' },
+    ja: { core: 'エミュレーターコア', rom: 'IPL ROM', add: 'タイトルを追加', name: '名前', tapes: 'テープイメージ',
+          build: 'イメージを作成', folder: 'フォルダーを開く' },
+  };
+  for (const lang of ['en', 'ja']) {
+    const l = labels[lang];
+    test(`of a hand build, in ${lang}`, async (t) => {
+      const { page } = await session(t, { locale: lang === 'ja' ? 'ja-JP' : 'en-US' });
+      for (const c of hand_builds) {
+        await load(page);
+        if (c.core) await page.getByLabel(l.core, { exact: true }).setInputFiles(c.core);
+        if (c.rom) await page.getByLabel(l.rom, { exact: true }).setInputFiles(c.rom);
+        if (c.tapes) {
+          await page.getByRole('button', { name: l.add, exact: true }).click();
+          await page.getByLabel(l.name, { exact: true }).fill(c.title);
+          await page.getByLabel(l.tapes, { exact: true }).setInputFiles(c.tapes);
+        }
+        await run_to_end(page, () => page.getByRole('button', { name: l.build, exact: true }).click());
+        assert.equal(await page.getByRole('alert').textContent(), c[lang], c.name);
+        assert.equal(await page.getByRole('alert').locator('[lang=en]').count(), 0, c.name);
+      }
+    });
+
+    test(`of a folder, with the notes that point at the fix, in ${lang}`, async (t) => {
+      const { page } = await session(t, { locale: lang === 'ja' ? 'ja-JP' : 'en-US' });
+      await load(page);
+      const base = 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\n';
+      const folders = [
+        { name: 'a misspelt tape', files: { 'maze.tape': 'M' }, cfg: `${base}TAPEIMG: maze2.tape\n`,
+          en: 'Title 1, tape 1 (maze2.tape) is not in the folder: add it, or correct its name in QUENTARO.CFG.',
+          ja: 'タイトル 1、テープ 1（maze2.tape）がフォルダーにありません。ファイルを加えるか、QUENTARO.CFG の名前を' +
+            '直してください。',
+          note: { en: 'There is no maze2.tape in the folder, but there is maze.tape: did you mean it?',
+                  ja: 'フォルダーに maze2.tape はありませんが、maze.tape があります。こちらのことですか？' } },
+        { name: 'a tape of 0 bytes', files: { 'empty.tape': '' }, cfg: `${base}TAPEIMG: empty.tape\n`,
+          en: 'Title 1, tape 1 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
+          ja: 'タイトル 1、テープ 1（empty.tape）は空です。0 バイトのファイルはイメージに入れられません。' },
+        { name: 'a folder named as a tape', files: { 'tapes/a.tape': 'A' }, cfg: `${base}TAPEIMG: tapes\n`,
+          en: 'Title 1, tape 1 (tapes) is a folder, not a file: name a file there.',
+          ja: 'タイトル 1、テープ 1（tapes）はフォルダーで、ファイルではありません。そこにはファイルを指定してください。' },
+      ];
+      for (const c of folders) {
+        const dir = temp_dir(t);
+        write_files(dir, { 'core.bin': 'CORE', 'ipl.rom': 'ROM', ...c.files, 'QUENTARO.CFG': c.cfg });
+        const native = pack_in(dir);
+        assert.equal(native.status, 255, c.name);
+        await run_to_end(page, () => page.getByLabel(l.folder, { exact: true }).setInputFiles(dir));
+        const said = lang === 'ja' ? 'コマンドラインのメッセージ（英語）:' : 'The command line says:';
+        assert.equal(await page.getByRole('alert').textContent(), `${c[lang]}\n${said} ${shown(native.stderr)}`,
+          c.name);
+        assert.deepEqual(await page.getByRole('alert').locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
+        const notes = await page.locator('#notes li').allTextContents();
+        assert.deepEqual(notes, c.note ? [c.note[lang]] : [], c.name);
+      }
+    });
+  }
 });

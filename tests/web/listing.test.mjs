@@ -6,18 +6,22 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { truncateSync } from 'node:fs';
 import {
-  browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, read,
+  browser_per_file, load, temp_dir, write_files, pack_in, list_in, demo_folder, read, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();
 
-// The listing of the image at `path`, once the earlier one is gone.
+// The listing of the image at `path`, once the earlier one is gone, or the
+// command line's message that its refusal quotes.
 async function open_image(page, path) {
-  const earlier = await page.evaluateHandle(() => document.querySelector('#listing').firstChild);
+  const earlier = await page.evaluateHandle(() => [document.querySelector('#listing').firstChild,
+    document.querySelector('#list-alert').firstChild]);
   await page.getByLabel('Open an image', { exact: true }).setInputFiles(path);
-  await page.waitForFunction((node) => (!node || !node.isConnected) &&
-    document.querySelector('#listing').textContent !== '', earlier);
+  await page.waitForFunction((nodes) => nodes.every((node) => !node || !node.isConnected) &&
+    (document.querySelector('#listing').textContent !== '' || !document.querySelector('#list-alert').hidden),
+  earlier);
   await earlier.dispose();
+  if (await page.locator('#list-alert').isVisible()) return `${await quoted_message(page)}\n`;
   return page.getByLabel('Listing', { exact: true }).textContent();
 }
 

@@ -86,6 +86,15 @@ test('every failure kind reaches the page by its name', () => {
   assert.equal(seen.words.keyword.tape, 'TAPEIMG');
 });
 
+test('every failure kind has its words in each of the page\'s catalogues, and only those', async () => {
+  const { catalogues } = await import(pathToFileURL(join(source_dir, 'web/words.js')).href);
+  const kinds = listed_kinds().sort();
+  for (const [lang, words] of Object.entries(catalogues)) {
+    assert.deepEqual(Object.keys(words.refusals).sort(), kinds, lang);
+    for (const kind of kinds) assert.equal(typeof words.refusals[kind], 'function', `${lang}: ${kind}`);
+  }
+});
+
 test('a refusal comes with its subject and its words without the line number', () => {
   const cases = [
     { config: 'CORE: core\nIPLROM: rom\nTITLE: T\nTAPEIMG: a\nTAPEIMG: gone\n', message: "5: Cannot find 'gone'\n",
@@ -183,4 +192,21 @@ test('the edit reads the directory where the listing found it, and no tape data'
   const searched = run(edit);
   assert.deepEqual(searched.result.unpacked, found.result.unpacked);
   assert.ok(searched.image_reads.some((r) => r.end > last_tape));
+});
+
+// A module that asks for a host import the page does not give: the page
+// stops at its start rather than answer it with nothing.
+test('a host import the page does not give stops the page at its start', async () => {
+  const { page_module } = await import(pathToFileURL(join(source_dir, 'web/module.js')).href);
+  const name = (text) => [text.length, ...encoder.encode(text)];
+  const asking = (field) => new WebAssembly.Module(new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // magic, version
+    0x01, 0x04, 0x01, 0x60, 0x00, 0x00,  // one type: () -> ()
+    0x02, 9 + field.length, 0x01, ...name('host'), ...name(field), 0x00, 0x00,  // one import of it
+  ]));
+  assert.throws(() => page_module(asking('output_flush')),
+    { message: 'the module asks for a host import the page does not give: output_flush' });
+  // One the run gives passes the page's check (and stops at the next step,
+  // this module having no exports).
+  assert.throws(() => page_module(asking('read')), (error) => !/does not give/.test(error.message));
 });

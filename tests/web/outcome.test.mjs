@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import {
   browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, download, shown, read,
-  is_focused, in_view, run_to_end,
+  is_focused, in_view, run_to_end, quoted_message,
 } from './support.mjs';
 
 const session = browser_per_file();
@@ -65,7 +65,9 @@ describe('the outcome', () => {
     assert.equal(native.status, 255);
     await open_folder(page, dir);
     const alert = page.getByRole('alert');
-    assert.equal(await alert.textContent(), shown(native.stderr));
+    // The page's words, in the form's terms, then the command line's message.
+    assert.equal(await alert.textContent(), 'Title 2, tape 2 (missing.tape) is not in the folder: add it, or ' +
+      `correct its name in QUENTARO.CFG.\nThe command line says: ${shown(native.stderr)}`);
     assert.equal(await titles(page).count(), 2);
     assert.equal(await title(page, 1).getByLabel('A', { exact: true }).inputValue(), 'SPACE');
     const missing = title(page, 2).getByRole('listitem').filter({ hasText: 'missing.tape' });
@@ -101,7 +103,7 @@ describe('the outcome', () => {
       const native = pack_in(dir);
       assert.equal(native.status, 255);
       await open_folder(page, dir);
-      assert.equal(await page.getByRole('alert').textContent(), shown(native.stderr));
+      assert.equal(await quoted_message(page), shown(native.stderr));
       assert.equal(await c.control().getAttribute('aria-invalid'), 'true', c.cfg);
       assert.ok(await is_focused(c.control()), c.cfg);
     }
@@ -116,7 +118,9 @@ describe('the outcome', () => {
     const empty = join(temp_dir(t), 'empty');
     mkdirSync(empty);
     await open_folder(page, empty);
-    assert.equal(await page.getByRole('alert').textContent(), "Config file 'QUENTARO.CFG' was not found");
+    assert.equal(await page.getByRole('alert').textContent(), 'The folder has no QUENTARO.CFG at its top: put the ' +
+      "configuration there, or open the folder that holds it.\nThe command line says: Config file 'QUENTARO.CFG' " +
+      'was not found');
     assert.equal(await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).count(), 0);
     assert.equal(await titles(page).count(), 0);
     assert.equal(await page.getByText('Required: none chosen').count(), 2);
@@ -131,7 +135,7 @@ describe('the outcome', () => {
     symlinkSync('a.tape', join(dir, 'link.tape'));
     assert.equal(pack_in(dir).status, 0);
     await open_folder(page, dir);
-    assert.equal(await page.getByRole('alert').textContent(), "4: Cannot find 'link.tape'");
+    assert.equal(await quoted_message(page), "4: Cannot find 'link.tape'");
     await page.getByText('"link.tape" is in the folder, it may be a symbolic link').waitFor();
   });
 

@@ -184,3 +184,24 @@ export async function run_to_end(page, action) {
       (!document.querySelector('#alert').hidden || !document.querySelector('#downloads').hidden);
   });
 }
+
+// The command line's message that a refusal quotes after the page's words
+// (in `scope`, the page or a dialog).
+export const quoted_message = (scope) => scope.getByRole('alert').locator('span[lang=en]').textContent();
+
+// The start of a console program, made here: patterned bytes, its
+// cartridge header's title padded with NULs, a game code, the fixed byte
+// 0x96 and the complement check that makes the bytes from the title to the
+// check, with 0x19, add up to a multiple of 256.
+export function console_program(title, size = 256) {
+  const bytes = Buffer.alloc(size);
+  for (let i = 0; i < size; ++i) bytes[i] = (i * 7 + 3) & 0xff;
+  bytes.fill(0, 0xa0, 0xac);
+  bytes.write(title, 0xa0, 'latin1');
+  bytes.write('AQPE', 0xac, 'latin1');
+  bytes[0xb2] = 0x96;
+  let sum = 0x19;
+  for (let at = 0xa0; at < 0xbd; ++at) sum += bytes[at];
+  bytes[0xbd] = (0x100 - (sum & 0xff)) & 0xff;
+  return bytes;
+}

@@ -1,0 +1,232 @@
+#include "platform/std_disk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/native_file.h"
+#include "platform/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class file_lines : public line_source {
+ public:
+  explicit file_lines(std::FILE* file) : file_(file) {}
+  ~file_lines() override { std::fclose(file_); }
+  file_lines(const file_lines&) = delete;
+  file_lines& operator=(const file_lines&) = delete;
+
+  line_read read_line(char (&line)[line_capacity]) override {
+    if (std::fgets(line, static_cast<int>(line_capacity), file_) != nullptr) return line_read::line;
+    return std::ferror(file_) ? line_read::error : line_read::end;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// A configuration that is there but cannot be read as a file, such as a
+// directory on a system that will not open one at all.
+class unreadable_lines : public line_source {
+ public:
+  line_read read_line(char (&)[line_capacity]) override { return line_read::error; }
+};
+
+// The image, written as a temporary file beside its name. Small writes are
+// gathered in the disk's buffer; a large block goes out straight from the
+// caller's memory. The disk that made it outlives it.
+class image_output : public output_file {
+ public:
+  image_output(const kept_files& inputs, char* buffer) : inputs_(inputs), buffer_(buffer) {}
+  image_output(const image_output&) = delete;
+  image_output& operator=(const image_output&) = delete;
+
+  bool create(const char* path) { return file_.create(path); }
+
+  bool write(const void* bytes, std::size_t size) override {
+    if (failed_) return false;
+    if (used_ + size <= std_disk::output_buffer_size) {
+      std::memcpy(buffer_ + used_, bytes, size);
+      used_ += size;
+      return true;
+    }
+    failed_ = !flush() || !file_.write(bytes, size);
+    return !failed_;
+  }
+
+  bool commit() override {
+    if (failed_ || !flush()) return false;
+    return file_.commit(inputs_);
+  }
+
+ private:
+  bool flush() {
+    const bool written = used_ == 0 || file_.write(buffer_, used_);
+    used_ = 0;
+    return written;
+  }
+
+  temp_file file_;
+  const kept_files& inputs_;
+  char* buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// An image on disk: a regular file, opened once without waiting and read at
+// any offset.
+// How much the system is made to read ahead of a search when a block must
+// come from the disk: the part of the image below it, read forward, which is
+// how the system reads fastest and keeps what it read in large pieces (read
+// back, or fetched by posix_fadvise WILLNEED, an image stays cached in single
+// pages, and every later read of it takes about three times as long).
+constexpr std::uint64_t image_read_ahead = std::uint64_t{32} << 20;
+
+class file_image : public image_source {
+ public:
+  // A regular file only, judged on the open file: a FIFO or a device has no
+  // size to scan back from, and opening one never waits.
+  bool open(const char* path) {
+    if (!file_.open_input(path)) return false;
+    if (file_.regular_size(size_)) {
+      read_from_ = size_;
+      return true;
+    }
+    size_ = 0;
+    return false;
+  }
+
+  std::uint64_t size() const override { return size_; }
+
+  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    auto* at = static_cast<char*>(bytes);
+    while (count > 0) {
+      // A read that ends early is a file that has shrunk since it was opened.
+      const std::int64_t n = file_.read_at(offset, at, count);
+      if (n <= 0) return false;
+      at += n;
+      offset += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool read_back(std::uint64_t offset, void* bytes, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    // What the system holds is read at once, so that a search of an image in
+    // memory costs no more than its reads.
+    const std::int64_t held = file_.read_held_at(offset, bytes, count);
+    if (held < 0) return read(offset, bytes, count);
+    if (static_cast<std::uint64_t>(held) == count) return true;
+    if (offset < read_from_) {
+      // The bytes go through the caller's buffer, which the read below fills.
+      const std::uint64_t from = offset > image_read_ahead ? offset - image_read_ahead : 0;
+      const std::uint64_t to = std::min(read_from_, offset + count);
+      for (std::uint64_t at = from; at < to;) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, to - at));
+        if (!read(at, bytes, piece)) return false;
+        at += piece;
+      }
+      read_from_ = from;
+      return read(offset, bytes, count);
+    }
+    const auto done = static_cast<std::size_t>(held);
+    return read(offset + done, static_cast<char*>(bytes) + done, count - done);
+  }
+
+ private:
+  native_file file_;
+  std::uint64_t size_ = 0;
+  std::uint64_t read_from_ = 0;  // the lowest byte read ahead of a search
+};
+
+// The unpacker's folder, made as a temporary folder beside its name.
+class new_folder : public output_folder {
+ public:
+  bool create(const char* path) { return folder_.create(path); }
+  bool create_file(const char* name) override { return folder_.create_file(name); }
+  bool write(const void* bytes, std::size_t size) override { return folder_.write(bytes, size); }
+  bool close_file() override { return folder_.close_file(); }
+  bool commit() override { return folder_.commit(); }
+
+ private:
+  temp_folder folder_;
+};
+
+}  // namespace
+
+taken_object<line_source> std_disk::open_lines(const char* path) {
+  if (std::FILE* file = open_read_stream(path)) {
+    file_identity identity;
+    if (stream_identity(file, identity)) inputs_.add(identity);
+    taken_object<line_source> lines = take_object<file_lines>(file);
+    if (lines == nullptr) std::fclose(file);
+    return lines;
+  }
+  std::error_code error;
+  if (fs::is_directory(native_path(path), error)) return take_object<unreadable_lines>();
+  return nullptr;
+}
+
+std::uint64_t std_disk::file_size(const char* path) {
+  // By name, which opens nothing: anything but a regular file (a directory,
+  // a FIFO, a device) is refused without being opened, since opening some
+  // devices has effects of their own.
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(native_path(path), error);
+  if (error || size == 0) return 0;
+  // What the name holds is checked again on the open file when it is copied.
+  return may_open_for_reading(path) ? size : 0;
+}
+
+read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
+  native_file file;
+  if (!file.open_input(path)) return read_status::cannot_read;
+  file_identity identity;
+  if (file.identity(identity)) inputs_.add(identity);
+  // What was opened must still be the file that was measured: a FIFO or a
+  // device put at its name since then is never read.
+  std::uint64_t now = 0;
+  if (!file.regular_size(now) || now != size) return read_status::changed;
+  // Exactly the measured bytes, no more: a request past the end of the file
+  // costs the kernel a page cache search of its own for every file. A file
+  // that reads short, such as one of the kernel's attribute files, which
+  // report a page as their size, has changed.
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::int64_t n = file.read(buffer + done, static_cast<std::size_t>(size - done));
+    if (n < 0) return read_status::cannot_read;
+    if (n == 0) return read_status::changed;
+    done += static_cast<std::uint64_t>(n);
+  }
+  return read_status::ok;
+}
+
+taken_object<output_file> std_disk::create_output(const char* path) {
+  taken_object<image_output> output = take_object<image_output>(inputs_, output_buffer_);
+  if (output == nullptr || !output->create(path)) return nullptr;
+  return output;
+}
+
+taken_object<image_source> std_disk::open_image(const char* path) {
+  taken_object<file_image> image = take_object<file_image>();
+  if (image == nullptr || !image->open(path)) return nullptr;
+  return image;
+}
+
+taken_object<output_folder> std_disk::create_folder(const char* path) {
+  taken_object<new_folder> folder = take_object<new_folder>();
+  if (folder == nullptr || !folder->create(path)) return nullptr;
+  return folder;
+}
+
+bool std_disk::is_taken(const char* path) {
+  std::error_code error;
+  const fs::file_type type = fs::symlink_status(native_path(path), error).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
+}

@@ -1,0 +1,29 @@
+// The disk seam over the system's files: the configuration through a buffered
+// stream, inputs and images read through the platform's file calls, the
+// image as a temporary file and the unpacker's folder as a temporary folder,
+// each taking its name when complete.
+#pragma once
+
+#include "common/disk.h"
+#include "platform/temp_file.h"
+
+class std_disk : public disk {
+ public:
+  static constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
+
+  taken_object<line_source> open_lines(const char* path) override;
+  std::uint64_t file_size(const char* path) override;
+  read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
+  taken_object<output_file> create_output(const char* path) override;
+  taken_object<image_source> open_image(const char* path) override;
+  taken_object<output_folder> create_folder(const char* path) override;
+  bool is_taken(const char* path) override;
+
+ private:
+  // Every file opened to be read, which an image reached through a link
+  // must not replace.
+  kept_files inputs_;
+  // Where the image's small writes gather: part of the disk, so that the
+  // image costs no allocation of that size.
+  alignas(64) char output_buffer_[output_buffer_size];
+};
