@@ -32,7 +32,7 @@ const webkit_driver = process.env.QUENTARO_WEBKIT_DRIVER || '/usr/bin/WebKitWebD
 const minibrowser = process.env.QUENTARO_MINIBROWSER ||
   ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser']
     .find((path) => existsSync(path));
-const step_timeout = 90000;
+const step_timeout = 45000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(1)} ms`);
@@ -408,7 +408,7 @@ async function clicks(page, url, dir, titles, rounds) {
 
 // The runs that failed and were run again, each with what it said.
 const failures = [];
-const tries = 3;
+const tries = 8;
 
 // Runs each of `runs` once a round, after a round of warm-up, the order
 // turning each round so that none always follows the same one; `sync` before
