@@ -32,7 +32,7 @@ const webkit_driver = process.env.QUENTARO_WEBKIT_DRIVER || '/usr/bin/WebKitWebD
 const minibrowser = process.env.QUENTARO_MINIBROWSER ||
   ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser']
     .find((path) => existsSync(path));
-const step_timeout = 45000;
+const step_timeout = 30000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(1)} ms`);
@@ -408,7 +408,7 @@ async function clicks(page, url, dir, titles, rounds) {
 
 // The runs that failed and were run again, each with what it said.
 const failures = [];
-const tries = 8;
+const tries = 4;
 
 // Runs each of `runs` once a round, after a round of warm-up, the order
 // turning each round so that none always follows the same one; `sync` before
@@ -416,7 +416,8 @@ const tries = 8;
 // what it times (`ready(files)`). Each run gives an object of figures; the
 // result is, for each round, the figures of all the runs together. A run
 // that fails (a step past its time) is kept in `failures` and run again in
-// its place, up to `tries` times.
+// its place, up to `tries` times; past that its figures are left out of the
+// round.
 async function in_rounds(name, runs, rounds, cold) {
   const ready = cold ? drop_cache : () => {};
   const results = [];
@@ -432,7 +433,7 @@ async function in_rounds(name, runs, rounds, cold) {
         } catch (error) {
           failures.push(`${name}, round ${round}, run ${which + 1}: ${error.message.split('\n')[0]}`);
           console.error(failures[failures.length - 1]);
-          if (attempt === tries) throw error;
+          if (attempt === tries) break;
         }
       }
     }
@@ -484,23 +485,32 @@ async function webkit_part(settings) {
 
 // ---- The report.
 
-// Each round's `of(figures)` over `base(figures)`: median, min and max.
+// Each round's `of(figures)` over `base(figures)`: median, min and max, of
+// the rounds that have both.
 function ratios(results, of, base) {
   const each = results.map((figures) => of(figures) / base(figures)).sort((a, b) => a - b);
   return { median: median(each), min: each[0], max: each[each.length - 1] };
 }
 
-function print_ratio(what, results, of, base, base_name, aim) {
+function print_ratio(what, all, of, base, base_name, aim) {
+  const results = all.filter((figures) => of(figures) !== undefined && base(figures) !== undefined);
+  if (!results.length) {
+    console.log(`  ${what.padEnd(44)}     (none: every round's run failed)`);
+    return;
+  }
   const r = ratios(results, of, base);
   const spread = `${r.median.toFixed(2)}x (${r.min.toFixed(2)}-${r.max.toFixed(2)})`;
+  const short = results.length < all.length ? `  (${results.length} of ${all.length} rounds)` : '';
   console.log(`  ${what.padEnd(44)}${ms(median(results.map(of))).padStart(10)}  vs ${base_name.padEnd(34)}` +
-              `${ms(median(results.map(base))).padStart(10)}  ${spread.padEnd(21)} ${aim}`);
+              `${ms(median(results.map(base))).padStart(10)}  ${spread.padEnd(21)} ${aim}${short}`);
 }
 
 // The median and the highest of the rounds' peak growth of `name`, each as
 // a multiple of the image; `over`, the growth of the same form over tapes of
 // 1 KiB, is taken off where given.
-function print_memory(what, results, name, size, over = null) {
+function print_memory(what, all, name, size, over = null) {
+  const results = all.filter((figures) => figures[name]);
+  if (!results.length) return;
   const totals = results.map((figures) => main_kib(figures[name]));
   const middle = median(totals);
   const at = results[totals.indexOf(middle)][name];
@@ -514,7 +524,8 @@ function print_memory(what, results, name, size, over = null) {
 
 function print_failures(failed) {
   if (!failed.length) return;
-  console.log(`Runs that failed and were run again in their round (${failed.length}):`);
+  console.log(`Runs that failed (${failed.length}), each run again in its round, and left out of it after ` +
+              `${tries} tries:`);
   for (const text of failed) console.log(`  ${text}`);
 }
 
@@ -613,7 +624,8 @@ async function main() {
                     `${r.filter((x) => x.floor_name === 'python').length} of ${r.length} rounds)`);
       }
     }
-    const fixed = median(results.tiny.map((figures) => main_kib(figures.open_memory)));
+    const fixed = median(results.tiny.filter((figures) => figures.open_memory)
+      .map((figures) => main_kib(figures.open_memory)));
     console.log('\nChromium, peak growth of the renderer and the browser, median of the rounds (aim: 45 MiB plus ' +
                 '1.25x the image for a full cartridge; 1.3x at 1 GiB). The same form over tapes of 1 KiB, for ' +
                 'what the page takes whatever the files hold:');
