@@ -1,13 +1,16 @@
 // The page's benchmark: each figure of the page's work against its
-// baseline, as a ratio, in one run. In Chromium: the time from each kind of
-// click in a full form to the next frame; a full cartridge folder opened
-// against the browser's own concurrent read of its files; an image edited
-// (core picked to filled form, filled form to the .zip's link) against
-// Python's zipfile (stored) or `zip -0` writing the same files, and against
-// the page's own "Open a folder" of them, with quentaro-unpack for scale;
-// and the peak memory of each. In WebKit (from file://, where the page reads
-// for its worker): the edits' times and memory. It prints figures and never
-// fails on time.
+// baseline, as a ratio, each pair measured in the same round, in one run. In
+// Chromium: the time from each kind of click in a full form to the next
+// frame; a folder opened (a full cartridge, and 1 GiB) against the browser's
+// own concurrent read of its files; its image saved (the click on "Download
+// QUENTARO.GBA" to the file saved whole) against the same read; an image
+// edited (core picked to filled form, filled form to the .zip's link)
+// against the page's own "Open a folder" of its files, against Python's
+// zipfile (stored) or `zip -0` writing the same files, and against
+// quentaro-unpack for scale; warm, and cold (the files' cached pages
+// dropped before each run); and the peak memory of each. In WebKit (from
+// file://, where the page reads for its worker): the edits' times and
+// memory. It prints figures and never fails on time.
 // Usage: node bench/page_bench.mjs PAGE TOOLS [ROUNDS]
 //   PAGE: the built quentaro.html; TOOLS: the folder of quentaro-pack and
 //   quentaro-unpack (build/default). After `npm ci --prefix tests/web`.
@@ -29,7 +32,7 @@ const webkit_driver = process.env.QUENTARO_WEBKIT_DRIVER || '/usr/bin/WebKitWebD
 const minibrowser = process.env.QUENTARO_MINIBROWSER ||
   ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser']
     .find((path) => existsSync(path));
-const step_timeout = 180000;
+const step_timeout = 30000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(1)} ms`);
@@ -39,6 +42,50 @@ const timed = (run) => {
   const value = run();
   return { ms: Number(process.hrtime.bigint() - start) / 1e6, value };
 };
+// `promise`, or a failure that names `what` once the step's time is past.
+async function within(promise, what) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`waiting for ${what}: past ${step_timeout} ms`)), step_timeout);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+const files_in = (dir) => readdirSync(dir).sort().map((name) => join(dir, name));
+
+// ---- The cache: a cold run's inputs dropped from it just before the run.
+
+const drop_script = `
+import os, sys
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fdatasync(fd)  # only clean pages can be dropped
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)`;
+
+// What the drops left: pages still held after them, of how many.
+const dropped = { held: 0, pages: 0, unseen: false };
+
+function drop_cache(files) {
+  const drop = spawnSync('python3', ['-c', drop_script, ...files]);
+  if (drop.status !== 0) throw new Error(`the cache could not be dropped: ${drop.stderr}`);
+  const seen = spawnSync('fincore', ['--bytes', '--noheadings', '--raw', '--output', 'RES,SIZE', ...files],
+                         { encoding: 'utf8' });
+  if (seen.status !== 0) {
+    dropped.unseen = true;
+    return;
+  }
+  for (const line of seen.stdout.trim().split('\n')) {
+    const [held, size] = line.split(/\s+/).map(Number);
+    dropped.held += Math.ceil(held / 4096);
+    dropped.pages += Math.ceil(size / 4096);
+  }
+}
 
 // ---- Memory, from /proc: each process's resident set and its peak.
 
@@ -72,21 +119,28 @@ function process_tree(root) {
   });
 }
 
-// The peak growth of the processes `kind` picks from the tree below `root`,
-// over `work`: each one's resident set before, its peak reset (clear_refs),
-// then its peak after. The sum of the peaks bounds the peak of the sum.
-async function peak_growth(root, kinds, work) {
+// The peak growth of the processes `kinds` picks from the tree below
+// `root`, from now on: each one's resident set now, its peak reset
+// (clear_refs), and its peak read at each `peak()`, which gives the growth of
+// each kind at its peak so far. The sum of the peaks bounds the peak of the
+// sum.
+function memory_watch(root, kinds) {
   const processes = process_tree(root).map((p) => ({ ...p, kind: kinds(p.cmdline) })).filter((p) => p.kind);
   const before = new Map(processes.map((p) => [p.pid, status_kib(p.pid, 'VmRSS')]));
+  const highest = new Map(before);
   for (const p of processes) {
     try { writeFileSync(`/proc/${p.pid}/clear_refs`, '5'); } catch (error) { /* not ours to reset */ }
   }
-  const value = await work();
-  const growth = {};
-  for (const p of processes) {
-    growth[p.kind] = (growth[p.kind] ?? 0) + status_kib(p.pid, 'VmHWM') - before.get(p.pid);
-  }
-  return { value, growth };
+  return {
+    peak() {
+      const growth = {};
+      for (const p of processes) {
+        highest.set(p.pid, Math.max(highest.get(p.pid), status_kib(p.pid, 'VmHWM')));
+        growth[p.kind] = (growth[p.kind] ?? 0) + highest.get(p.pid) - before.get(p.pid);
+      }
+      return growth;
+    },
+  };
 }
 
 const chromium_kind = (cmdline) => {
@@ -101,6 +155,9 @@ const webkit_kind = (cmdline) => {
   if (cmdline.includes('WebKitNetworkProcess')) return 'network process';
   return null;
 };
+// What the aims count: the page's own processes, the others apart.
+const main_kib = (growth) => (growth.renderer ?? 0) + (growth.browser ?? 0) + (growth['web process'] ?? 0) +
+  (growth.MiniBrowser ?? 0);
 
 // ---- The workloads: folders of random tape bytes, and images of them.
 
@@ -128,24 +185,33 @@ function tool(tools, name, args, cwd) {
 }
 
 // The image of `dir`, packed, and the folder that quentaro-unpack makes of
-// it, with quentaro-unpack's median time over `rounds`.
-function image_of(tools, dir, rounds) {
+// it.
+function image_of(tools, dir) {
   tool(tools, 'quentaro-pack', [], dir);
   const image = `${dir}.gba`;
   rmSync(image, { force: true });
   spawnSync('mv', [join(dir, 'QUENTARO.GBA'), image]);
   const unpacked = `${dir}-unpacked`;
-  const times = [];
-  for (let n = 0; n < rounds; ++n) {
-    rmSync(unpacked, { recursive: true, force: true });
-    times.push(timed(() => tool(tools, 'quentaro-unpack', ['--core', join(dir, 'core.bin'), image, unpacked])).ms);
-  }
-  return { image, unpacked, unpack_ms: median(times), core: join(dir, 'core.bin') };
+  const core = join(dir, 'core.bin');
+  tool(tools, 'quentaro-unpack', ['--core', core, image, unpacked]);
+  return { image, unpacked, core, size: statSync(image).size };
+}
+
+// ---- The baselines outside the browser.
+
+// quentaro-unpack of the image, for scale.
+function unpack_once(tools, { image, core }, ready) {
+  const out = join(tmpdir(), `quentaro-bench-${process.pid}-unpacked`);
+  rmSync(out, { recursive: true, force: true });
+  ready([image, core]);
+  const time = timed(() => tool(tools, 'quentaro-unpack', ['--core', core, image, out])).ms;
+  rmSync(out, { recursive: true, force: true });
+  return { unpack: time };
 }
 
 // Python's zipfile (stored, timed inside Python) and Info-ZIP's zip -0
-// writing the files of `dir`: the faster's median over `rounds`.
-function zip_floor(dir, rounds) {
+// writing the files of `dir`, one after the other; `floor` is the faster.
+function zip_once(dir, ready) {
   const out = join(tmpdir(), `quentaro-bench-${process.pid}.zip`);
   const names = readdirSync(dir).sort();
   const python = `
@@ -155,19 +221,20 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:
     for name in sys.argv[2:]:
         z.write(name)
 print((time.perf_counter() - start) * 1000)`;
-  const runs = { python: [], zip: [] };
-  for (let n = 0; n < rounds; ++n) {
-    rmSync(out, { force: true });
-    const run = spawnSync('python3', ['-c', python, out, ...names], { cwd: dir });
-    if (run.status === 0) runs.python.push(Number(String(run.stdout)));
-    rmSync(out, { force: true });
-    const zip = timed(() => spawnSync('zip', ['-0', '-q', out, ...names], { cwd: dir }));
-    if (zip.value.status === 0) runs.zip.push(zip.ms);
-  }
+  const times = {};
   rmSync(out, { force: true });
-  const floors = Object.entries(runs).filter(([, t]) => t.length).map(([name, t]) => ({ name, ms: median(t) }));
-  floors.sort((a, b) => a.ms - b.ms);
-  return { best: floors[0], all: floors };
+  ready(files_in(dir));
+  const run = spawnSync('python3', ['-c', python, out, ...names], { cwd: dir });
+  if (run.status === 0) times.python = Number(String(run.stdout));
+  rmSync(out, { force: true });
+  spawnSync('sync');
+  ready(files_in(dir));
+  const zip = timed(() => spawnSync('zip', ['-0', '-q', out, ...names], { cwd: dir }));
+  if (zip.value.status === 0) times.zip = zip.ms;
+  rmSync(out, { force: true });
+  const floor = Object.entries(times).sort((a, b) => a[1] - b[1])[0];
+  if (!floor) throw new Error('neither python3 nor zip wrote the files');
+  return { ...times, floor: floor[1], floor_name: floor[0] };
 }
 
 // ---- In the page.
@@ -214,45 +281,79 @@ async function load(page, url) {
   await page.locator('body[data-ready=true]').waitFor();
 }
 
+// The times, once `what` has been reached; past the step's time, what the
+// page says instead.
 async function wait_for(page, what) {
-  await page.waitForFunction((name) => window.bench && window.bench[name] > 0, what, { timeout: step_timeout });
+  try {
+    await page.waitForFunction((name) => window.bench && window.bench[name] > 0, what, { timeout: step_timeout });
+  } catch (error) {
+    const says = await page.evaluate(() => ['status', 'alert'].map((id) => document.getElementById(id)?.textContent))
+      .catch(() => ['?', '?']);
+    throw new Error(`waiting for "${what}": ${error.message}; the status says "${says[0]}", the alert "${says[1]}"`);
+  }
   return page.evaluate(() => window.bench);
 }
 
 // An edit of `image` with `core`: listed, then the core picked; the times
-// from the pick to the filled form and to the .zip's link.
-async function edit_image(page, url, { image, core }, titles) {
+// from the pick to the filled form and from there to the .zip's link, and
+// the peak memory from the pick to the link.
+async function edit_image(page, url, { image, core }, titles, ready, watch_memory) {
   await load(page, url);
   await page.locator('#open-image').setInputFiles(image);
   await page.waitForFunction(() => !document.getElementById('edit-image').hidden, null, { timeout: step_timeout });
   await page.locator('#edit-image').click();
   await page.evaluate(watch, { input: 'edit-core', titles });
-  return async () => {
-    await page.locator('#edit-core').setInputFiles(core);
-    return wait_for(page, 'zip');
-  };
+  const memory = watch_memory();
+  ready([image, core]);
+  await page.locator('#edit-core').setInputFiles(core);
+  const times = await wait_for(page, 'zip');
+  return { filled: times.filled, zip: times.zip - times.filled, edit_memory: memory.peak() };
 }
 
-// "Open a folder" of `dir`: the time from the files handed over to the
-// result shown.
-async function open_folder(page, url, dir, titles) {
+// The click on "Download QUENTARO.GBA" until the file is saved whole.
+async function save_image(page, size) {
+  const link = page.getByRole('link', { name: 'Download QUENTARO.GBA', exact: true });
+  await link.waitFor({ timeout: step_timeout });
+  const start = performance.now();
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: step_timeout }),
+                                        link.evaluate((node) => node.click())]);
+  const path = await within(download.path(), 'the download saved whole');
+  const time = performance.now() - start;
+  const saved = statSync(path).size;
+  await download.delete();
+  if (saved !== size) throw new Error(`the saved image has ${saved} bytes, not ${size}`);
+  return time;
+}
+
+// "Open a folder" of `dir`, from the files handed over to the result shown,
+// then its image saved; the peak memory of the open, and of the open and the
+// save together.
+async function open_and_save(page, url, dir, titles, size, ready, watch_memory) {
   await load(page, url);
   await page.evaluate(watch, { input: 'folder', titles });
-  return async () => {
-    await page.locator('#folder').setInputFiles(dir);
-    return wait_for(page, 'packed');
-  };
+  const memory = watch_memory();
+  ready(files_in(dir));
+  await page.locator('#folder').setInputFiles(dir);
+  const { packed } = await wait_for(page, 'packed');
+  const open_memory = memory.peak();
+  spawnSync('sync');
+  ready(files_in(dir));
+  const save = await save_image(page, size);
+  return { open: packed, save, open_memory, save_memory: memory.peak() };
 }
 
-// The browser's own read of the folder's files, all at once.
-async function concurrent_read(page, dir) {
+// The browser's own read of the folder's files, all at once, in the page.
+async function concurrent_read(page, url, dir, ready, watch_memory) {
+  await load(page, url);
   await page.evaluate(() => {
     const input = Object.assign(document.createElement('input'), { type: 'file', id: 'bench-read' });
     input.webkitdirectory = true;
     document.body.append(input);
   });
   await page.locator('#bench-read').setInputFiles(dir);
-  return page.evaluate(async () => {
+  const memory = watch_memory();
+  ready(files_in(dir));
+  const read = await page.evaluate(async () => {
     const files = [...document.getElementById('bench-read').files];
     const start = performance.now();
     await Promise.all(files.map((file) => file.arrayBuffer()));
@@ -260,6 +361,7 @@ async function concurrent_read(page, dir) {
     document.getElementById('bench-read').remove();
     return time;
   });
+  return { read, read_memory: memory.peak() };
 }
 
 // Time from a click to the next frame: the click, then the frame's
@@ -278,7 +380,10 @@ async function click_to_frame(locator) {
 
 // Each kind of click, `rounds` times, on a form filled from `dir`.
 async function clicks(page, url, dir, titles, rounds) {
-  await (await open_folder(page, url, dir, titles))();
+  await load(page, url);
+  await page.evaluate(watch, { input: 'folder', titles });
+  await page.locator('#folder').setInputFiles(dir);
+  await wait_for(page, 'packed');
   const title = (n) => page.getByRole('group', { name: `Title ${n}`, exact: true });
   const middle = title(Math.ceil(titles / 2));
   const times = {};
@@ -299,54 +404,130 @@ async function clicks(page, url, dir, titles, rounds) {
   return times;
 }
 
-// ---- The browsers.
+// ---- Rounds: each measure and its baselines, interleaved.
 
-// Runs `measure(page)` in a fresh Chromium context `rounds` times; the
-// first round's memory is kept: the renderer's and the browser's growth.
-async function in_chromium(server_pid, browser, rounds, prepare) {
-  console.error(`chromium: ${prepare}`);
-  const times = [];
-  let memory = null;
-  for (let n = 0; n < rounds; ++n) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-US' });
-    const page = await context.newPage();
-    page.setDefaultTimeout(step_timeout);
-    const go = await prepare(page);
-    const { value, growth } = await peak_growth(server_pid, chromium_kind, go);
-    times.push(value);
-    memory ??= growth;
-    await context.close();
+// The runs that failed and were run again, each with what it said.
+const failures = [];
+const tries = 4;
+
+// Runs each of `runs` once a round, after a round of warm-up, the order
+// turning each round so that none always follows the same one; `sync` before
+// each, and when `cold` each drops the cached pages of its inputs just before
+// what it times (`ready(files)`). Each run gives an object of figures; the
+// result is, for each round, the figures of all the runs together. A run
+// that fails (a step past its time) is kept in `failures` and run again in
+// its place, up to `tries` times; past that its figures are left out of the
+// round.
+async function in_rounds(name, runs, rounds, cold) {
+  const ready = cold ? drop_cache : () => {};
+  const results = [];
+  for (let round = 0; round <= rounds; ++round) {
+    const figures = {};
+    for (let turn = 0; turn < runs.length; ++turn) {
+      const which = (round + turn) % runs.length;
+      for (let attempt = 1; ; ++attempt) {
+        spawnSync('sync');
+        try {
+          Object.assign(figures, await runs[which](ready));
+          break;
+        } catch (error) {
+          failures.push(`${name}, round ${round}, run ${which + 1}: ${error.message.split('\n')[0]}`);
+          console.error(failures[failures.length - 1]);
+          if (attempt === tries) break;
+        }
+      }
+    }
+    if (round > 0) results.push(figures);
   }
-  return { times, memory };
+  return results;
 }
 
-async function in_webkit(rounds, prepare) {
+// `run(page)` in a Chromium context of its own.
+async function in_context(browser, run) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-US',
+                                             acceptDownloads: true });
+  try {
+    const page = await context.newPage();
+    page.setDefaultTimeout(step_timeout);
+    return await run(page);
+  } finally {
+    await context.close();
+  }
+}
+
+// What the WebKit part runs, on the display xvfb-run gives: each edit with
+// its baselines in the same round; its results as JSON.
+async function webkit_part(settings) {
+  const { url, tools, full, big, full_rounds, big_rounds } = JSON.parse(settings);
   const { launch_webdriver } = await import('../tests/web/webdriver.mjs');
   const browser = await launch_webdriver('webkit', { driver: webkit_driver, minibrowser, timeout: step_timeout });
-  const times = [];
-  let memory = null;
-  try {
-    for (let n = 0; n < rounds; ++n) {
-      const { page, close } = await browser.open();
-      const go = await prepare(page);
-      const { value, growth } = await peak_growth(browser.pid, webkit_kind, go);
-      times.push(value);
-      memory ??= growth;
+  const watch_memory = () => memory_watch(browser.pid, webkit_kind);
+  const edit = (image) => async (ready) => {
+    const { page, close } = await browser.open();
+    try {
+      return await edit_image(page, url, image, 16, ready, watch_memory);
+    } finally {
       await close();
     }
+  };
+  const with_baselines = (image) => [edit(image), (ready) => zip_once(image.unpacked, ready),
+                                     (ready) => unpack_once(tools, image, ready)];
+  try {
+    const results = {
+      full: await in_rounds('WebKit, full', with_baselines(full), full_rounds, false),
+      big: await in_rounds('WebKit, 1 GiB', with_baselines(big), big_rounds, false),
+    };
+    console.log(JSON.stringify({ ...results, failures }));
   } finally {
     await browser.close();
   }
-  return { times, memory };
 }
 
-const pick = (runs, name) => runs.times.map((t) => t[name] - (name === 'zip' ? t.filled : 0));
-const memory_text = (growth, size_kib) => {
-  const main = (growth.renderer ?? 0) + (growth.browser ?? 0) + (growth['web process'] ?? 0) +
-    (growth.MiniBrowser ?? 0);
-  const parts = Object.entries(growth).map(([kind, kib]) => `${kind} ${mib(kib)}`).join(', ');
-  return `${mib(main)} = ${(main / size_kib).toFixed(2)}x the image (${parts})`;
-};
+// ---- The report.
+
+// Each round's `of(figures)` over `base(figures)`: median, min and max, of
+// the rounds that have both.
+function ratios(results, of, base) {
+  const each = results.map((figures) => of(figures) / base(figures)).sort((a, b) => a - b);
+  return { median: median(each), min: each[0], max: each[each.length - 1] };
+}
+
+function print_ratio(what, all, of, base, base_name, aim) {
+  const results = all.filter((figures) => of(figures) !== undefined && base(figures) !== undefined);
+  if (!results.length) {
+    console.log(`  ${what.padEnd(44)}     (none: every round's run failed)`);
+    return;
+  }
+  const r = ratios(results, of, base);
+  const spread = `${r.median.toFixed(2)}x (${r.min.toFixed(2)}-${r.max.toFixed(2)})`;
+  const short = results.length < all.length ? `  (${results.length} of ${all.length} rounds)` : '';
+  console.log(`  ${what.padEnd(44)}${ms(median(results.map(of))).padStart(10)}  vs ${base_name.padEnd(34)}` +
+              `${ms(median(results.map(base))).padStart(10)}  ${spread.padEnd(21)} ${aim}${short}`);
+}
+
+// The median and the highest of the rounds' peak growth of `name`, each as
+// a multiple of the image; `over`, the growth of the same form over tapes of
+// 1 KiB, is taken off where given.
+function print_memory(what, all, name, size, over = null) {
+  const results = all.filter((figures) => figures[name]);
+  if (!results.length) return;
+  const totals = results.map((figures) => main_kib(figures[name]));
+  const middle = median(totals);
+  const at = results[totals.indexOf(middle)][name];
+  const image_kib = size / 1024;
+  const parts = Object.entries(at).map(([kind, kib]) => `${kind} ${mib(kib)}`).join(', ');
+  let line = `  ${what.padEnd(36)}${mib(middle).padStart(9)} (max ${mib(Math.max(...totals))}) = ` +
+    `${(middle / image_kib).toFixed(2)}x the image`;
+  if (over !== null) line += `; ${mib(middle - over)} = ${((middle - over) / image_kib).toFixed(2)}x above the form`;
+  console.log(`${line}  (${parts})`);
+}
+
+function print_failures(failed) {
+  if (!failed.length) return;
+  console.log(`Runs that failed (${failed.length}), each run again in its round, and left out of it after ` +
+              `${tries} tries:`);
+  for (const text of failed) console.log(`  ${text}`);
+}
 
 // ---- The run.
 
@@ -357,7 +538,7 @@ async function main() {
     process.exit(2);
   }
   const tools = resolve(tools_arg);
-  const rounds = Number(rounds_arg || 5);
+  const rounds = Math.max(1, Number(rounds_arg || 5));
   const url = pathToFileURL(resolve(page_path)).href;
   const root = join(tmpdir(), `quentaro-page-bench-${process.pid}`);
   mkdirSync(root);
@@ -370,116 +551,134 @@ async function main() {
     make_folder(small, 1, 8, 255 << 10);
     make_folder(tiny, 16, 8, 1 << 10);
     make_folder(big, 16, 1, (64 << 20) - (8 << 10));
-    const full_image = image_of(tools, full, rounds);
-    const big_image = image_of(tools, big, 3);
-    const full_kib = statSync(full_image.image).size / 1024;
-    const big_kib = statSync(big_image.image).size / 1024;
-    const full_zip = zip_floor(full_image.unpacked, rounds);
-    const big_zip = zip_floor(big_image.unpacked, 3);
+    const full_image = image_of(tools, full);
+    const big_image = image_of(tools, big);
+    const tiny_image = image_of(tools, tiny);
 
     console.log(`Page: ${page_path}, ${statSync(page_path).size.toLocaleString('en')} bytes`);
-    console.log(`Full cartridge: 16 titles x 8 tapes of 255 KiB, ${mib(full_kib)}; large: 16 titles x 1 tape ` +
-                `of 64 MiB, ${mib(big_kib)}; random tape bytes, warm cache. Medians of ${rounds} (3 for 1 GiB).`);
+    console.log(`Full cartridge: 16 titles x 8 tapes of 255 KiB, ${mib(full_image.size / 1024)}; large: 16 titles ` +
+                `x 1 tape of 64 MiB, ${mib(big_image.size / 1024)}; random tape bytes. ${rounds} round(s) after a ` +
+                'warm-up, each measure and its baselines in every round, in an order turning from round to round.');
+    console.log('Warm: the files in memory. Cold: the cached pages of what a run reads dropped just before it ' +
+                '(posix_fadvise POSIX_FADV_DONTNEED). Times: medians; ratio: median (min-max) of the rounds\' ratios.');
 
     // Launched from here, so that picked files are handed over by their
     // paths (a connected browser gets a copy of each), and found below this
     // process.
     const browser = await chromium.launch({ executablePath: chromium_path,
       args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'] });
-    const server_pid = process.pid;
-    let chromium_results;
+    const watch_memory = () => memory_watch(process.pid, chromium_kind);
+    const results = {};
     try {
-      const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-US' });
-      const page = await context.newPage();
-      page.setDefaultTimeout(step_timeout);
-      const full_clicks = await clicks(page, url, full, 16, 12);
-      const small_clicks = await clicks(page, url, small, 1, 12);
-      const reads = [];
-      for (let n = 0; n < rounds; ++n) reads.push(await concurrent_read(page, full));
-      await context.close();
-      chromium_results = {
-        full_clicks, small_clicks, reads,
-        pack: await in_chromium(server_pid, browser, rounds, (p) => open_folder(p, url, full, 16)),
-        edit: await in_chromium(server_pid, browser, rounds, (p) => edit_image(p, url, full_image, 16)),
-        tiny_open: await in_chromium(server_pid, browser, 3, (p) => open_folder(p, url, tiny, 16)),
-        big_open: await in_chromium(server_pid, browser, 3, (p) => open_folder(p, url, big_image.unpacked, 16)),
-        big_edit: await in_chromium(server_pid, browser, 3, (p) => edit_image(p, url, big_image, 16)),
-      };
+      const full_clicks = await in_context(browser, (page) => clicks(page, url, full, 16, 12));
+      const small_clicks = await in_context(browser, (page) => clicks(page, url, small, 1, 12));
+      // Each workload's runs: its folder opened and saved, the browser's own
+      // read of it, its image edited, the zip floors and quentaro-unpack.
+      const runs = (dir, image) => [
+        (ready) => in_context(browser, (page) => open_and_save(page, url, dir, 16, image.size, ready, watch_memory)),
+        (ready) => in_context(browser, (page) => concurrent_read(page, url, dir, ready, watch_memory)),
+        (ready) => in_context(browser, (page) => edit_image(page, url, image, 16, ready, watch_memory)),
+        (ready) => zip_once(image.unpacked, ready),
+        (ready) => unpack_once(tools, image, ready),
+      ];
+      for (const cold of [false, true]) {
+        const cache = cold ? 'cold' : 'warm';
+        console.error(`chromium: full cartridge, ${cache}`);
+        results[`full ${cache}`] = await in_rounds(`full, ${cache}`, runs(full, full_image), rounds, cold);
+        console.error(`chromium: 1 GiB, ${cache}`);
+        results[`big ${cache}`] = await in_rounds(`1 GiB, ${cache}`, runs(big, big_image), rounds, cold);
+      }
+      console.error('chromium: tapes of 1 KiB');
+      results.tiny = await in_rounds('tapes of 1 KiB', [(ready) => in_context(browser,
+        (page) => open_and_save(page, url, tiny, 16, tiny_image.size, ready, watch_memory))], 3, false);
+
+      console.log('\nChromium: click to next frame, median (max) of 12 (aim: 16 ms at the median):');
+      console.log(`  ${'click'.padEnd(20)}${'16 titles x 8 tapes'.padEnd(24)}${'1 title'.padEnd(20)}`);
+      for (const kind of Object.keys(full_clicks)) {
+        const f = full_clicks[kind];
+        const s = small_clicks[kind];
+        console.log(`  ${kind.padEnd(20)}${`${ms(median(f))} (${ms(Math.max(...f))})`.padEnd(24)}` +
+                    `${ms(median(s))} (${ms(Math.max(...s))})`);
+      }
     } finally {
       await browser.close();
     }
 
-    const c = chromium_results;
-    console.log('\nChromium: click to next frame, median (max) of 12 (aim: 16 ms at the median):');
-    console.log(`  ${'click'.padEnd(20)}${'16 titles x 8 tapes'.padEnd(24)}${'1 title'.padEnd(20)}`);
-    for (const kind of Object.keys(c.full_clicks)) {
-      const f = c.full_clicks[kind];
-      const s = c.small_clicks[kind];
-      console.log(`  ${kind.padEnd(20)}${`${ms(median(f))} (${ms(Math.max(...f))})`.padEnd(24)}` +
-                  `${ms(median(s))} (${ms(Math.max(...s))})`);
+    const f = (name) => (figures) => figures[name];
+    console.log('\nChromium, times (page vs baseline, medians; the ratio of each round, median (min-max); aim):');
+    for (const [workload, label, image] of [['full', 'full', full_image], ['big', '1 GiB', big_image]]) {
+      for (const cache of ['warm', 'cold']) {
+        const r = results[`${workload} ${cache}`];
+        const what = (text) => `${text}, ${label}, ${cache}`;
+        print_ratio(what('open a folder'), r, f('open'), f('read'), 'the browser reading its files', '1.5x');
+        print_ratio(what('save QUENTARO.GBA'), r, f('save'), f('read'), 'the browser reading its files',
+                    workload === 'big' ? '1x' : '-');
+        print_ratio(what('edit, core to filled form'), r, f('filled'), f('open'), 'the page opening its folder',
+                    '0.5x');
+        print_ratio(what('edit, core to filled form'), r, f('filled'), f('unpack'), 'quentaro-unpack (for scale)',
+                    '-');
+        print_ratio(what('edit, filled form to .zip'), r, f('zip'), f('floor'), 'the faster zip writing the files',
+                    '1.5x');
+        const floors = ['python', 'zip'].map((name) => `${name} ${ms(median(r.map(f(name))))}`).join(', ');
+        console.log(`  (${label}, ${cache}: zip floors ${floors}; the floor was python in ` +
+                    `${r.filter((x) => x.floor_name === 'python').length} of ${r.length} rounds)`);
+      }
     }
-    const row = (what, ours, base, base_name, aim) => console.log(`  ${what.padEnd(46)}${ms(ours).padStart(10)}` +
-      `  vs ${base_name.padEnd(34)}${ms(base).padStart(10)}  ${(ours / base).toFixed(2)}x  (aim ${aim})`);
-    console.log('\nChromium, times (page vs baseline, ratio):');
-    row('open a folder, full cartridge', median(pick(c.pack, 'packed')), median(c.reads),
-        'the browser reading its 131 files', '1.5x');
-    row('edit, filled form to .zip link, full', median(pick(c.edit, 'zip')), full_zip.best.ms,
-        `${full_zip.best.name} writing the files`, '1.5x');
-    row('edit, core picked to filled form, full', median(pick(c.edit, 'filled')), median(pick(c.pack, 'packed')),
-        'the page opening its folder', '0.5x');
-    row('edit, core picked to filled form, 1 GiB', median(pick(c.big_edit, 'filled')),
-        median(pick(c.big_open, 'packed')), 'the page opening its folder', '0.5x');
-    row('edit, core picked to filled form, 1 GiB', median(pick(c.big_edit, 'filled')), big_image.unpack_ms,
-        'quentaro-unpack (for scale)', '-');
-    row('edit, filled form to .zip link, 1 GiB', median(pick(c.big_edit, 'zip')), big_zip.best.ms,
-        `${big_zip.best.name} writing the files`, '1.5x');
-    console.log(`  (zip floors, full: ${full_zip.all.map((f) => `${f.name} ${ms(f.ms)}`).join(', ')}; ` +
-                `1 GiB: ${big_zip.all.map((f) => `${f.name} ${ms(f.ms)}`).join(', ')}; ` +
-                `quentaro-unpack, full: ${ms(full_image.unpack_ms)})`);
-    console.log('\nChromium, peak growth of the renderer and the browser (aim: 1x the image, 1.2x at 1 GiB):');
-    console.log(`  open a folder, full cartridge:  ${memory_text(c.pack.memory, full_kib)}`);
-    // The same form over tapes of 1 KiB: what the page's form and workers
-    // cost whatever the files hold.
-    console.log(`  the same, tapes of 1 KiB:       ${memory_text(c.tiny_open.memory, full_kib)}`);
-    console.log(`  edit to .zip link, full:        ${memory_text(c.edit.memory, full_kib)}`);
-    console.log(`  open a folder, 1 GiB:           ${memory_text(c.big_open.memory, big_kib)}`);
-    console.log(`  edit to .zip link, 1 GiB:       ${memory_text(c.big_edit.memory, big_kib)}`);
+    const fixed = median(results.tiny.filter((figures) => figures.open_memory)
+      .map((figures) => main_kib(figures.open_memory)));
+    console.log('\nChromium, peak growth of the renderer and the browser, median of the rounds (aim: 45 MiB plus ' +
+                '1.25x the image for a full cartridge; 1.3x at 1 GiB). The same form over tapes of 1 KiB, for ' +
+                'what the page takes whatever the files hold:');
+    print_memory('open a folder, tapes of 1 KiB', results.tiny, 'open_memory', full_image.size);
+    for (const [workload, label, image] of [['full', 'full', full_image], ['big', '1 GiB', big_image]]) {
+      for (const cache of ['warm', 'cold']) {
+        const r = results[`${workload} ${cache}`];
+        const what = (text) => `${text}, ${label}, ${cache}:`;
+        print_memory(what('open a folder'), r, 'open_memory', image.size, fixed);
+        print_memory(what('open and save'), r, 'save_memory', image.size, fixed);
+        print_memory(what('edit to .zip link'), r, 'edit_memory', image.size, fixed);
+        print_memory(what('the browser reading'), r, 'read_memory', image.size);
+      }
+    }
+    if (dropped.unseen) console.log('\nCold runs: fincore (util-linux) is missing: what the drops left is not known.');
+    else {
+      console.log(`\nCold runs: ${dropped.held} of ${dropped.pages} pages of their inputs still held after the ` +
+                  `drop (${(dropped.pages ? (100 * dropped.held) / dropped.pages : 0).toFixed(2)}%).`);
+    }
+
+    print_failures(failures);
 
     if (!minibrowser || !existsSync(webkit_driver)) {
       console.log('\nWebKit: left out (apt-get install webkit2gtk-driver xvfb xauth)');
       return;
     }
     // WebKit runs on a display of its own: this script again, under xvfb-run.
+    console.error('webkit: full cartridge and 1 GiB, warm');
+    const settings = { url, tools, full: full_image, big: big_image, full_rounds: Math.min(rounds, 3),
+                       big_rounds: Math.min(rounds, 3) };
     const child = spawnSync('xvfb-run', ['-a', process.execPath, new URL(import.meta.url).pathname, '--webkit',
-      JSON.stringify({ url, full: full_image, big: big_image, rounds })], { encoding: 'utf8', timeout: 1800000 });
+      JSON.stringify(settings)], { encoding: 'utf8', timeout: 1800000 });
     if (child.status !== 0) {
       console.log(`\nWebKit: failed: ${child.stderr}`);
       return;
     }
     const w = JSON.parse(child.stdout.trim().split('\n').pop());
-    console.log('\nWebKit (MiniBrowser from file://: the page reads for its worker), times:');
-    row('edit, filled form to .zip link, full', median(pick(w.edit, 'zip')), full_zip.best.ms,
-        `${full_zip.best.name} writing the files`, '1.5x');
-    row('edit, core picked to filled form, full', median(pick(w.edit, 'filled')), full_image.unpack_ms,
-        'quentaro-unpack (for scale)', '-');
-    row('edit, core picked to filled form, 1 GiB', median(pick(w.big_edit, 'filled')), big_image.unpack_ms,
-        'quentaro-unpack (for scale)', '-');
-    row('edit, filled form to .zip link, 1 GiB', median(pick(w.big_edit, 'zip')), big_zip.best.ms,
-        `${big_zip.best.name} writing the files`, '1.5x');
-    console.log('WebKit, peak growth of the web process and the MiniBrowser (aim: 1x the image, 1.2x at 1 GiB):');
-    console.log(`  edit to .zip link, full:        ${memory_text(w.edit.memory, full_kib)}`);
-    console.log(`  edit to .zip link, 1 GiB:       ${memory_text(w.big_edit.memory, big_kib)}`);
+    console.log(`\nWebKit (MiniBrowser from file://: the page reads for its worker), warm, ` +
+                `${settings.full_rounds} round(s) after a warm-up, times:`);
+    for (const [workload, label] of [['full', 'full'], ['big', '1 GiB']]) {
+      const r = w[workload];
+      print_ratio(`edit, core to filled form, ${label}`, r, f('filled'), f('unpack'),
+                  'quentaro-unpack (for scale)', '-');
+      print_ratio(`edit, filled form to .zip, ${label}`, r, f('zip'), f('floor'),
+                  'the faster zip writing the files', '1.5x');
+    }
+    console.log('WebKit, peak growth of the web process and the MiniBrowser, median of the rounds:');
+    print_memory('edit to .zip link, full:', w.full, 'edit_memory', full_image.size);
+    print_memory('edit to .zip link, 1 GiB:', w.big, 'edit_memory', big_image.size);
+    print_failures(w.failures);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }
-}
-
-// The WebKit part, on the display xvfb-run gives: its results as JSON.
-async function webkit_part(settings) {
-  const { url, full, big, rounds } = JSON.parse(settings);
-  const edit = await in_webkit(Math.min(rounds, 3), (p) => edit_image(p, url, full, 16));
-  const big_edit = await in_webkit(1, (p) => edit_image(p, url, big, 16));
-  console.log(JSON.stringify({ edit, big_edit }));
 }
 
 if (process.argv[2] === '--webkit') await webkit_part(process.argv[3]);
