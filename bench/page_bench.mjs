@@ -408,7 +408,7 @@ async function clicks(page, url, dir, titles, rounds) {
 
 // The runs that failed and were run again, each with what it said.
 const failures = [];
-const tries = 4;
+const tries = 3;
 
 // Runs each of `runs` once a round, after a round of warm-up, the order
 // turning each round so that none always follows the same one; `sync` before
