@@ -391,7 +391,13 @@ class Page {
     const failure = timed_out(timeout, what);
     return within(timeout, what, async () => {
       for (;;) {
-        if (await bounded(Promise.resolve().then(test), end - performance.now(), failure)) return;
+        // WebKit's driver now and then cannot parse a script's answer while the
+        // page is changing: for a wait, that is one more poll.
+        const polled = Promise.resolve().then(test).catch((error) => {
+          if (error?.message === 'Could not parse script result') return false;
+          throw error;
+        });
+        if (await bounded(polled, end - performance.now(), failure)) return;
         if (performance.now() > end) throw failure();
         await new Promise((resolve) => setTimeout(resolve, poll_ms));
       }
