@@ -8,7 +8,8 @@ import { files_zip } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes, head_size } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
-import { hand_refusal, message_text, refusal_words, run_end, subject_control, with_notes } from './refusal.js';
+import { hand_refusal, is_folder, message_text, refusal_words, run_end, subject_control, with_notes }
+  from './refusal.js';
 import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
   from './results.js';
 import { make_save_check } from './saving.js';
@@ -57,7 +58,7 @@ export function make_actions(ctx) {
   // (run.built), and `config_blob` the configuration's own where the page
   // made it.
   async function offer(run, config_blob, files, status, renames = [], shown = new Map()) {
-    const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, sums: null }));
+    const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, crc: null }));
     const config = config_blob ?? built.find((entry) => entry.key === config_name).blob;
     const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
     const generation = store.state.result.generation;
@@ -148,7 +149,7 @@ export function make_actions(ctx) {
     const not_found = [facts.failure.cannot_find, facts.failure.core_not_found].includes(run.kind);
     if (notes.length === 0 && not_found && !found.has(run.text)) {
       const near = nearly(run.text, found.keys());
-      const folder = [...found.keys()].some((key) => key.startsWith(`${run.text}/`));
+      const folder = is_folder(run.text, found.keys());
       if (near !== null) notes.push(() => words.did_you_mean(run.text, near));
       else if (!folder && run.kind === facts.failure.cannot_find) notes.push(() => words.not_given_by_browser(run.text));
     }

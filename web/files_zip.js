@@ -6,9 +6,8 @@
 // as its read through kept it, or where it was too large to keep, the file
 // with the sum the build read it with (saving.js checks it before it is
 // saved).
-import { crc32_of_slices, make } from './zip.js';
+import { make } from './zip.js';
 import { config_name, image_name } from './config.js';
-import { slice_size } from './read_through.js';
 import { words } from './words.js';
 
 const taken = new WeakMap();  // the Blobs that are slices of an image, each to that image's name
@@ -20,7 +19,7 @@ export const mark_taken = (blob, image) => taken.set(blob, image);
 const folder_of = (image) => image.replace(/\.[^./]*$/, '') || image_name.replace(/\.[^.]*$/, '');
 
 // After a build: `sources` are the files its configuration named, by their
-// keys in `built` (runner.js's: { key, file, blob, sums }). When some of
+// keys in `built` (jobs.js's: { key, file, blob, crc }). When some of
 // them came from an image, { archive, note } of the configuration and all of
 // them, in one folder named after that image (and the .zip after it too,
 // `name`), the note saying so; null when
@@ -32,8 +31,8 @@ export async function files_zip(config, sources, built, stopped) {
   const from_image = [...entries.values()].find((entry) => taken.has(entry.file));
   if (!from_image) return null;
   const folder = folder_of(taken.get(from_image.file));
-  const files = [...entries].map(([name, { blob, sums }]) => ({ name: `${folder}/${name}`, blob,
-    crc: sums ? crc32_of_slices(sums, blob.size, slice_size) : undefined }));
+  const files = [...entries].map(([name, { blob, crc }]) => ({ name: `${folder}/${name}`, blob,
+    crc: crc ?? undefined }));
   const archive = await make([{ name: `${folder}/${config_name}`, blob: config }, ...files], { stopped });
   if (archive === null || stopped()) return null;
   return { archive, name: `${folder}.zip`, note: words.zip_holds_all(config_name, folder) };

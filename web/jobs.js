@@ -2,7 +2,8 @@
 // both of the ways a worker gets its bytes (transport_reading.js,
 // transport_fed.js) share. A job is { type, files: [{ key, blob }], reads,
 // ... }: `reads`, where given, the keys of the only files the run may read.
-import { keep_plan } from './read_through.js';
+import { keep_plan, slice_size } from './read_through.js';
+import { crc32_of_slices } from './zip.js';
 
 // What each of a job's files keeps of its read through: a pack's as
 // read_through.js plans, nothing for any other job, which keeps no image.
@@ -26,14 +27,17 @@ export function built_job(job, built) {
   return { ...job, files: job.files.map((f, id) => ({ ...f, blob: made.get(id)?.blob ?? f.blob })) };
 }
 
-// The result's `built`: by id, { key, file, blob, sums }, `file` the Blob
+// The result's `built`: by id, { key, file, blob, crc }, `file` the Blob
 // the job was given and `blob` the one the image was built from. What a
-// download saves is `blob`; where `sums` is not null, it is checked against
-// them first (saving.js).
+// download saves is `blob`; where `crc` is not null (a file too large to
+// keep), the CRC-32 of the bytes the build read, which it is checked
+// against first (saving.js) and which the .zip takes (files_zip.js).
 export function built_files(job, built) {
   const made = new Map(built);
-  return job.files.map((f, id) => ({ key: f.key, file: f.blob, blob: made.get(id)?.blob ?? f.blob,
-                                    sums: made.get(id)?.sums ?? null }));
+  return job.files.map((f, id) => {
+    const { blob = f.blob, sums = null } = made.get(id) ?? {};
+    return { key: f.key, file: f.blob, blob, crc: sums && crc32_of_slices(sums, blob.size, slice_size) };
+  });
 }
 
 // A pack's result with what its read through made (`built`), or any

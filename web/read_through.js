@@ -31,24 +31,11 @@ export function keep_plan(sizes) {
 const error_name = (error) => String(error?.name || error);
 const max32 = 0xffffffff;
 
-// A small Blob's bytes, at once. (A BYOB stream's buffers used again would
-// leave less garbage, but in Chromium such a read now and then never
-// settles, and the build with it.) `take(bytes)` is handed them.
-async function read_into(blob, take) {
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  take(bytes);
-  return bytes.byteLength;
-}
-
-// What one slice of a file keeps of its bytes: a Blob of them, or their sum.
-function slice_keeper(keep) {
-  if (keep) {
-    const parts = [];
-    return { take: (bytes) => parts.push(new Blob([bytes])), kept: () => new Blob(parts) };
-  }
-  let crc = max32;
-  return { take: (bytes) => { crc = crc32_update(crc, bytes); }, kept: () => (crc ^ max32) >>> 0 };
-}
+// What a slice of a file keeps of the bytes read: a Blob of them, or their
+// sum. Each slice, a small file's whole too, is read at once (a BYOB
+// stream's buffers used again would leave less garbage, but in Chromium such
+// a read now and then never settles, and the build with it).
+const kept_of = (bytes, keep) => (keep ? new Blob([bytes]) : (crc32_update(max32, bytes) ^ max32) >>> 0);
 
 // `on_piece(id, done)`: after a slice of a large file, its bytes read so
 // far, at most every `progress_interval_ms`. Files are added as they come
@@ -87,18 +74,12 @@ export function make_read_through(on_piece = () => {}) {
     if (added === expected && next === pieces.length && running === 0) settle({ errors, built: built() });
   };
 
-  function read_piece(piece) {
+  async function read_piece(piece) {
     const file = files.get(piece.id);
-    const keeper = slice_keeper(file.keep);
-    const read = piece.whole ? read_into(piece.blob, keeper.take)
-      : piece.blob.slice(piece.from, piece.to).arrayBuffer().then((bytes) => {
-        keeper.take(new Uint8Array(bytes));
-        return bytes.byteLength;
-      });
-    return read.then((count) => {
-      file.slices[piece.slice] = keeper.kept();
-      return count;
-    });
+    const blob = piece.whole ? piece.blob : piece.blob.slice(piece.from, piece.to);
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    file.slices[piece.slice] = kept_of(bytes, file.keep);
+    return bytes.byteLength;
   }
 
   function pump() {

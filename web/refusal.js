@@ -60,6 +60,10 @@ export function hand_refusal(result, config, form, facts) {
   return { control: which, text };
 }
 
+// Whether `name` is a folder among the files of `keys` (paths with '/'): a
+// folder has no file of its own, only files under it.
+export const is_folder = (name, keys) => [...keys].some((key) => key.startsWith(`${name}/`));
+
 // The name of a number of one of the module's groups of facts.
 const name_in = (group, number) => Object.keys(group).find((name) => group[name] === number) ?? '';
 
@@ -94,7 +98,7 @@ export function refusal_words(run, facts, { where, form = null, files = null, co
     subject: subject_text(refusal, form, facts, name),
     subject_kind: name_in(facts.subject, refusal.subject),
     empty: file !== undefined && file.size === 0,
-    folder: file === undefined && !!files && [...files.keys()].some((key) => key.startsWith(`${name}/`)),
+    folder: file === undefined && !!files && is_folder(name, files.keys()),
   });
   return () => words.refusals[name_in(facts.failure, run.kind)]?.(context()) ?? '';
 }

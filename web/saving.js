@@ -6,10 +6,9 @@
 // differ. Apart from that, where the page can tell that a picked file has
 // changed since the build (its size or time of change, or its last byte no
 // longer there), it says so.
-import { slice_size } from './read_through.js';
-import { crc32_of_slices, crc32s } from './zip.js';
+import { crc32s } from './zip.js';
 
-// `built`: the run's, [{ key, file, blob, sums }] (jobs.js); `sources`: the
+// `built`: the run's, [{ key, file, blob, crc }] (jobs.js); `sources`: the
 // keys of the files the image is made of; `config_key`: the configuration's;
 // `shown`: the names the form shows files under, by key, where they are not
 // their keys. The downloads are 'image', 'config' and 'zip'.
@@ -38,18 +37,18 @@ export function make_save_check(built, sources, config_key, shown = new Map()) {
 
   return {
     // Whether a download must be checked before it is saved.
-    needs_check: (which) => holds[which].some((entry) => entry.sums),
+    needs_check: (which) => holds[which].some((entry) => entry.crc !== null),
     // The files that the page can tell have changed, each once:
     // [{ name, kept }], `kept` where the downloads hold the build's copy.
     async changed() {
       const unique = [...new Set([...holds.zip])];
       const found = await Promise.all(unique.map(has_changed));
-      return unique.filter((entry, k) => found[k]).map((entry) => ({ name: name(entry), kept: !entry.sums }));
+      return unique.filter((entry, k) => found[k]).map((entry) => ({ name: name(entry), kept: entry.crc === null }));
     },
     // The name of the first file of download `which` whose bytes are not
     // those the build read, or '' when every one is; null when `stopped()`.
     async check(which, stopped) {
-      const checked = holds[which].filter((entry) => entry.sums);
+      const checked = holds[which].filter((entry) => entry.crc !== null);
       let crcs;
       try {
         crcs = await crc32s(checked.map((entry) => entry.blob), stopped);
@@ -65,7 +64,7 @@ export function make_save_check(built, sources, config_key, shown = new Map()) {
         return checked.length ? name(checked[0]) : '';
       }
       if (crcs === null) return null;
-      const differs = checked.find((entry, k) => crcs[k] !== crc32_of_slices(entry.sums, entry.size, slice_size));
+      const differs = checked.find((entry, k) => crcs[k] !== entry.crc);
       return differs ? name(differs) : '';
     },
   };
