@@ -52,6 +52,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
   let opener = null;
   let asked = 0;  // the current request's number: a cancelled one's answer is dropped
   let to_form = false;  // closed because the form now holds the image
+  let shown = false;  // open, its content in the page
 
   function reset() {
     core.input.value = '';
@@ -61,16 +62,29 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
     status.textContent = '';
   }
 
-  cancel.onclick = () => {
-    ++asked;
-    dialog.close();
-  };
-  // Closed by Cancel, by Escape or because the form took the image: the
-  // focus goes back to the button, or on to what the form shows.
-  dialog.addEventListener('close', () => {
+  // Every way of closing ends here, and the content is gone at once: a
+  // browser may dispatch the dialog's `close` event a task later, while the
+  // page already goes on. Closed by Cancel, by Escape or because the form
+  // took the image: the focus goes back to the button, or on to what the
+  // form shows.
+  function close_dialog() {
+    if (!shown) return;
+    shown = false;
     ++asked;
     dialog.replaceChildren();
+    if (dialog.open) dialog.close();
     if (!to_form) opener?.focus();
+  }
+
+  cancel.onclick = close_dialog;
+  dialog.addEventListener('cancel', (event) => {
+    event.preventDefault();
+    close_dialog();
+  });
+  // Closed some other way (a browser that skips `cancel` on a second
+  // Escape); a late event of a dialog opened again since is not one.
+  dialog.addEventListener('close', () => {
+    if (!dialog.open) close_dialog();
   });
 
   async function split(given, which, input) {
@@ -101,7 +115,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       return;
     }
     to_form = true;
-    dialog.close();
+    close_dialog();
     const entries = [{ path: config_name, file: new Blob([result.unpacked.config], { type: 'text/plain' }),
                        from_image: false }];
     for (const f of result.unpacked.files) {
@@ -134,6 +148,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
       to_form = false;
       dialog.replaceChildren(...content);
       dialog.showModal();
+      shown = true;
     },
   };
 }

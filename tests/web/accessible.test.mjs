@@ -105,7 +105,10 @@ for (const { lang, locale, scheme, viewport } of layouts) {
     await page.getByRole('dialog', { name: words.edit_in_form }).waitFor();
     await check('the edit dialog open');
     await page.getByRole('button', { name: words.cancel, exact: true }).click();
-    await page.getByRole('dialog', { name: words.edit_in_form }).waitFor({ state: 'hidden' });
+    // Its content gone, hidden or not: the form's IPL ROM is then the only
+    // control of that label.
+    await page.getByRole('dialog', { name: words.edit_in_form, includeHidden: true })
+      .waitFor({ state: 'detached' });
 
     // An image whose core gives a console title, and a picked IPL ROM noted
     // as a console program.
