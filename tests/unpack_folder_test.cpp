@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "common/temporary_paths.h"
 #include "platform/std_disk.h"
+#include "platform/temporary_paths.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
