@@ -28,7 +28,10 @@ class fuzz_disk : public disk {
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   taken_object<output_file> create_output(const char* path) override;
   // The packer's fuzzing opens no image and makes no folder.
-  taken_object<image_source> open_image(const char*) override { return nullptr; }
+  taken_object<image_source> open_image(const char*, no_image& why) override {
+    why = no_image::cannot_open;
+    return nullptr;
+  }
   taken_object<output_folder> create_folder(const char*) override { return nullptr; }
   bool is_taken(const char*) override { return false; }
 

@@ -75,8 +75,9 @@ failure unpack_by(disk& files, way by, image_source& image, image_source& given,
 // Unpacks the image `image` with "core.bin", each in `from`, into `dir`.
 failure unpack_into(disk& files, way by, const std::string& dir, unpack_plan& plan,
                     const std::string& from = "") {
-  const taken_object<image_source> image = files.open_image((from + "cart.gba").c_str());
-  const taken_object<image_source> given = files.open_image((from + "core.bin").c_str());
+  no_image why;
+  const taken_object<image_source> image = files.open_image((from + "cart.gba").c_str(), why);
+  const taken_object<image_source> given = files.open_image((from + "core.bin").c_str(), why);
   if (image == nullptr || given == nullptr) return {failure_kind::image_not_found};
   return unpack_by(files, by, *image, *given, dir, plan);
 }

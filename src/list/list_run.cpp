@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/default_names.h"
+#include "format/locate_directory.h"
 #include "list/list_image.h"
 #include "platform/std_disk.h"
 #include "tool/tool_options.h"
@@ -27,8 +28,9 @@ std::string help() {
 failure list_named(const command_line& line, std::string& listing) {
   const std::string path = line.path_count > 0 ? line.paths[0] : image_path;
   std_disk files;
-  const taken_object<image_source> image = files.open_image(path.c_str());
-  if (image == nullptr) return {failure_kind::image_not_found, 0, path};
+  no_image why;
+  const taken_object<image_source> image = files.open_image(path.c_str(), why);
+  if (image == nullptr) return no_image_failure(why, path);
   return list_image(path, *image, line.has_position ? &line.position : nullptr, listing);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "format/locate_directory.h"
 #include "platform/std_disk.h"
 #include "tool/tool_options.h"
 #include "unpack/unpack_folder.h"
@@ -36,9 +37,10 @@ failure unpack(const command_line& line, std::string& done) {
   const std::string& dir = line.paths[1];
   const given_part which = line.part == tool_option::core ? given_part::core : given_part::ipl_rom;
   std_disk files;
-  const taken_object<image_source> image = files.open_image(image_name.c_str());
-  if (image == nullptr) return {failure_kind::image_not_found, 0, image_name};
-  const taken_object<image_source> given = files.open_image(line.part_path.c_str());
+  no_image why;
+  const taken_object<image_source> image = files.open_image(image_name.c_str(), why);
+  if (image == nullptr) return no_image_failure(why, image_name);
+  const taken_object<image_source> given = files.open_image(line.part_path.c_str(), why);
   if (given == nullptr) {
     return {
         which == given_part::core ? failure_kind::core_not_found : failure_kind::ipl_rom_not_found,
