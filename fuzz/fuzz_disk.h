@@ -12,6 +12,8 @@
 // Paths beginning with '!' are missing, those beginning with '~' are huge
 // (past what a title's tapes may add up to, or close to it), and any other
 // path is a file of 1 to 4096 bytes. Two huge tapes overflow the tape total.
+inline constexpr char fuzz_missing_mark = '!';
+inline constexpr char fuzz_huge_mark = '~';
 std::uint64_t fuzz_file_size(const char* path);
 
 class fuzz_disk : public disk {
