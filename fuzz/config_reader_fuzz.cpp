@@ -88,8 +88,7 @@ void check_subject(const failure& f, const run_context& c) {
   const int current = c.catalogue.current;
   switch (about.kind) {
     case subject_kind::title:
-      require(about.title == current + 1 || (about.title == current && current >= 0),
-              "a refused title is the one its line opens, or the current one");
+      require(about.title == current + 1, "a refused title is the one its line opens");
       break;
     case subject_kind::tapes:
       require(about.title == current && current >= 0, "refused tapes are the current title's");

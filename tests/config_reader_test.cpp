@@ -44,7 +44,6 @@ TEST(ConfigReader, FillsTheCatalogue) {
                                   "TITLE: First title here!\n"
                                   "TAPEIMG: a\n"
                                   "TAPEIMG: b\n"
-                                  "LOAD: RUN\n"
                                   "IPLROM: rom\n"
                                   "TITLE: Two\n"
                                   "TAPEIMG: c\n"
@@ -52,7 +51,7 @@ TEST(ConfigReader, FillsTheCatalogue) {
                                   "# done\n");
   ASSERT_FALSE(r.stopped) << format_message(r.stopped);
   const run_context& c = *r.context;
-  EXPECT_EQ(c.line_number, 10);
+  EXPECT_EQ(c.line_number, 9);
   EXPECT_STREQ(c.core_path, "other core");
   EXPECT_STREQ(c.ipl_rom_path, "rom");
   EXPECT_EQ(c.tape_total, 180);
@@ -66,7 +65,6 @@ TEST(ConfigReader, FillsTheCatalogue) {
   EXPECT_EQ(first.tape_sizes[0], 100u);
   EXPECT_EQ(first.tape_sizes[1], 50u);
   EXPECT_EQ(first.data_offset, 0);
-  EXPECT_STREQ(first.load, "RUN");
 
   const title_record& second = c.catalogue.records[1];
   EXPECT_EQ(std::string(second.name, 16), std::string("Two") + std::string(13, '\0'));

@@ -85,18 +85,6 @@ failure read_tape(char* rest, run_context& context, disk& files) {
   return {};
 }
 
-// The current title's load command, kept with it; a later line replaces it.
-failure read_load(char* rest, run_context& context, disk&) {
-  title_catalogue& catalogue = context.catalogue;
-  if (catalogue.current < 0) return at_line(failure_kind::title_first, context);
-  const char* value = get_value(rest);
-  if (value == nullptr) {
-    return at_line(failure_kind::parameter_missing, context, about_title(catalogue.current));
-  }
-  copy_path(catalogue.records[catalogue.current].load, value);
-  return {};
-}
-
 // A, B, L, R and START: which key of the computer the button stands for in
 // the current title. A later line for the same button replaces the earlier.
 // One letter takes any line that begins with it: RUN: is an R line.

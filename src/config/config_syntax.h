@@ -21,7 +21,6 @@
   X(ipl_rom, "IPLROM")       \
   X(title, "TITLE")          \
   X(tape, "TAPEIMG")         \
-  X(load, "LOAD")            \
   X(a, "A")                  \
   X(b, "B")                  \
   X(l, "L")                  \

@@ -24,7 +24,6 @@ struct title_record {
   std::int32_t key_row[key_slot_count];
   std::int32_t key_mask[key_slot_count];  // row 0 with mask 0: unassigned
   std::uint32_t tape_sizes[max_tapes];    // as measured when each TAPEIMG line was read
-  char load[path_capacity];               // the LOAD line's command, or empty
 };
 
 struct title_catalogue {
