@@ -46,8 +46,6 @@ const std::vector<refusal> refusals = {
     {"NoIplRom", "CORE: core.bin\nTITLE: A\nTAPEIMG: t1\n", "No IPL ROM image was specified\n"},
     // Parameter missing
     {"TitleColonNothing", core_and_ipl_rom + "TITLE:\n", "3: Parameter missing\n"},
-    {"TapeThatIsTheIplRom", core_and_ipl_rom + "TITLE: A\nTAPEIMG: ipl.rom\n",
-     "4: The IPL ROM 'ipl.rom' is no tape image\n"},
     {"TitleWithoutColon", core_and_ipl_rom + "TITLE Demo\n", "3: Parameter missing\n"},
     {"CoreWithoutColon", "CORE core.bin\n", "1: Parameter missing\n"},
     {"IplRomOnlyWhitespaceAfterColon", "IPLROM:  \t \r\n", "1: Parameter missing\n"},

@@ -89,8 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
         subject_case{"ButtonWithoutValue", inputs + titles(1) + "b:\n",
                      failure_kind::parameter_missing, about_button(0, 1)},
         subject_case{"TapeBeforeATitle", "TAPEIMG: a\n", failure_kind::title_first, {}},
-        subject_case{"TapeThatIsTheIplRom", inputs + titles(1) + "TAPEIMG: rom\n",
-                     failure_kind::tape_is_ipl_rom, about_tape(0, 1)},
         subject_case{"IllegalIdentifier", "FOO\n", failure_kind::illegal_identifier, {}},
         subject_case{"TapeChangedWhileWritten",
                      inputs + titles(1) + "TITLE: U\nTAPEIMG: b\nTAPEIMG: c\n",

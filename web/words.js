@@ -213,7 +213,6 @@ const english = {
       'remove the line.',
     too_many_tapes: (c) => `${c.subject} has more tapes than a title holds: remove some, or give them a title ` +
       'of their own.',
-    tape_is_ipl_rom: (c) => `${c.subject}: ${c.name} is the IPL ROM: pick a tape instead.`,
     too_much_tape_data: () => 'The tapes add up to more than an image can hold: remove some, or make a second image.',
     unknown_key: (c) => `${c.subject}: no key is called ${c.name}: pick one of the keys the list offers.`,
     cannot_create_output: () => 'The page could not make the image: close other tabs and try again.',

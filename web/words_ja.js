@@ -197,7 +197,6 @@ export const japanese = {
       '消してください。',
     too_many_tapes: (c) => `${spaced(c.subject)}のテープが 1 つのタイトルに入る数を超えています。減らすか、別のタイトルに` +
       '分けてください。',
-    tape_is_ipl_rom: (c) => `${c.subject}: ${c.name} は IPL ROM です。テープを選んでください。`,
     too_much_tape_data: () => 'テープの合計がイメージに入る量を超えています。減らすか、2 つ目のイメージを作って' +
       'ください。',
     unknown_key: (c) => `${c.subject}: ${c.name} というキーはありません。一覧にあるキーから選んでください。`,

@@ -38,7 +38,6 @@
   X(illegal_identifier, at_line, "Illegal identifier")                                      \
   X(too_many_tapes, at_line, "Too many tape image files")                                   \
   X(too_much_tape_data, at_line, "Too much tape image data")                                \
-  X(tape_is_ipl_rom, at_line, "The IPL ROM '%s' is no tape image")                          \
   X(unknown_key, at_line, "Unknown key identifier: '%s'")                                   \
   X(cannot_create_output, plain, "Cannot create an output file")                            \
   X(cannot_write_output, plain, "Cannot write the output file")                             \

@@ -71,9 +71,6 @@ failure read_tape(char* rest, run_context& context, disk& files) {
   const failure_subject about = about_tape(k, title.tape_count);
   const char* value = get_value(rest);
   if (value == nullptr) return at_line(failure_kind::parameter_missing, context, about);
-  if (std::strcmp(value, context.ipl_rom_path) == 0) {
-    return at_line(failure_kind::tape_is_ipl_rom, context, about, value);
-  }
   const int index = title.tape_count++;
   copy_path(title.tape_paths[index], value);
   const std::uint64_t size = files.file_size(value);
