@@ -55,7 +55,6 @@ export function make_listing_view(store, { facts, edit }) {
     titles: by_id('list-titles'),
     console_title: by_id('list-console-title'),
     picture: by_id('list-picture'),
-    room: by_id('list-room'),
   };
   const edit_button = el('button', { type: 'button', id: 'edit-image', hidden: true }, words.edit_in_form);
   edit_button.onclick = () => edit(listing().image, edit_button, listing().layout.directory_at,
@@ -78,8 +77,6 @@ export function make_listing_view(store, { facts, edit }) {
         facts.limit.cartridge_space)] : []));
     }
     edit_button.hidden = now.image === null;
-    nodes.room.hidden = !now.titles;
-    set_text(nodes.room, now.titles ? words.titles_left(facts.limit.titles - now.titles.length) : '');
   }
 
   store.listen('listing', render);

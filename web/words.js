@@ -51,7 +51,6 @@ const english = {
   emulator_core: 'Emulator core',
   ipl_rom: 'IPL ROM',
   titles: 'Titles',
-  titles_left: (count) => `The image has room for ${count} more ${count === 1 ? 'title' : 'titles'}.`,
   none_chosen: 'Required: none chosen',
   choose_files: 'Choose files…',
   choose_file: 'Choose a file…',

@@ -46,7 +46,6 @@ export const japanese = {
   emulator_core: 'エミュレーターコア',
   ipl_rom: 'IPL ROM',
   titles: 'タイトル',
-  titles_left: (count) => `このイメージにはあと ${count} タイトル入ります。`,
   none_chosen: '必須: 未選択',
   choose_files: 'ファイルを選択…',
   choose_file: 'ファイルを選択…',

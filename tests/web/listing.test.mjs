@@ -63,9 +63,6 @@ describe('an opened image', () => {
       const rows = page.getByRole('table', { name: 'Titles' }).getByRole('row');
       assert.equal(await rows.count(), c.titles ? c.titles + 1 : 0, c.name);
       if (c.first) assert.equal(await rows.nth(1).getByRole('cell').nth(1).textContent(), c.first);
-      if (c.titles) {
-        await page.getByText(`The image has room for ${16 - c.titles} more titles.`).waitFor();
-      }
     }
   });
 
