@@ -163,6 +163,8 @@ if(BUILD_TESTING)
     */PackRefuses.*/TapeIsDevice
     */ListRefuses.*/FifoAsImage
     */ListRefuses.*/DeviceAsImage
+    */UnpackRefuses.*/FifoAsImage
+    */UnpackRefuses.*/DeviceAsImage
     # a symbolic link to nothing at the folder's name
     */UnpackRefuses.*/LinkToNothingAtTheFoldersNameWithASeparator)
   list(JOIN quentaro_wine_left_out ":" quentaro_wine_excluded)

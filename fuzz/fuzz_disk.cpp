@@ -38,9 +38,9 @@ class string_output : public output_file {
 }  // namespace
 
 std::uint64_t fuzz_file_size(const char* path) {
-  if (path[0] == '!') return 0;
+  if (path[0] == fuzz_missing_mark) return 0;
   const std::uint32_t h = hash(path);
-  if (path[0] == '~') return (std::uint64_t{1} << 30) + h % (std::uint64_t{1} << 29);
+  if (path[0] == fuzz_huge_mark) return (std::uint64_t{1} << 30) + h % (std::uint64_t{1} << 29);
   return 1 + h % 4096;
 }
 

@@ -12,6 +12,8 @@
 // Paths beginning with '!' are missing, those beginning with '~' are huge
 // (past what a title's tapes may add up to, or close to it), and any other
 // path is a file of 1 to 4096 bytes. Two huge tapes overflow the tape total.
+inline constexpr char fuzz_missing_mark = '!';
+inline constexpr char fuzz_huge_mark = '~';
 std::uint64_t fuzz_file_size(const char* path);
 
 class fuzz_disk : public disk {
@@ -28,7 +30,10 @@ class fuzz_disk : public disk {
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   taken_object<output_file> create_output(const char* path) override;
   // The packer's fuzzing opens no image and makes no folder.
-  taken_object<image_source> open_image(const char*) override { return nullptr; }
+  taken_object<image_source> open_image(const char*, no_image& why) override {
+    why = no_image::cannot_open;
+    return nullptr;
+  }
   taken_object<output_folder> create_folder(const char*) override { return nullptr; }
   bool is_taken(const char*) override { return false; }
 

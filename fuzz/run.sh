@@ -24,8 +24,14 @@ done
 pids=()
 for name in "${targets[@]}"; do
   mkdir -p "$scratch/$name"
+  # A dictionary made at build time from the tables, or else a written one.
   dict=()
-  [[ -f "fuzz/$name.dict" ]] && dict=(-dict="fuzz/$name.dict")
+  for file in "build/fuzz/fuzz/$name.dict" "fuzz/$name.dict"; do
+    if [[ -f "$file" ]]; then
+      dict=(-dict="$file")
+      break
+    fi
+  done
   "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts/${name}-" "${dict[@]}" \
     "$scratch/$name" "fuzz/corpus/$name" >"$scratch/$name.log" 2>&1 &

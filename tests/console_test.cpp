@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pack/pack_run.h"
+#include "support/in_process.h"
 #include "support/layout_image.h"
 #include "support/tool_paths.h"
 
@@ -108,19 +109,12 @@ TEST(ToolEnd, WhatThePackerAndTheUnpackerSayTheyDid) {
             "Unpacked 'c.gba' into the new folder 'out': 1 title\n");
 }
 
-// A stream of these bytes, or what one holds.
+// A stream of these bytes.
 std::FILE* stream_of(const std::string& bytes) {
   std::FILE* stream = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), stream);
   std::rewind(stream);
   return stream;
-}
-
-std::string contents(std::FILE* stream) {
-  std::rewind(stream);
-  std::string bytes;
-  for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) bytes += static_cast<char>(c);
-  return bytes;
 }
 
 struct ending {
@@ -155,8 +149,8 @@ TEST(ToolEnd, AloneOnItsConsoleItSaysWhatItDidAndWaitsForEnter) {
     message_room room;
     EXPECT_EQ(end_run(room, e.f, done, e.alone, {in, out, err}), e.status);
     EXPECT_EQ(static_cast<long>(e.typed.size()) - std::ftell(in), e.left_unread);
-    EXPECT_EQ(contents(out), e.out);
-    EXPECT_EQ(contents(err), e.err);
+    EXPECT_EQ(stream_contents(out), e.out);
+    EXPECT_EQ(stream_contents(err), e.err);
     for (std::FILE* stream : {in, out, err}) std::fclose(stream);
   }
 }
@@ -197,25 +191,9 @@ TEST(PackDrop, AloneAndGivenAPathItPacksInTheConfigurationsFolder) {
 }
 
 // The packer run in this process from `cwd`, with the console check's answer
-// given and Enter typed; the current folder is put back after.
+// given and Enter typed.
 run_result run_pack_from(const std::string& cwd, bool alone, const std::vector<std::string>& args) {
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(cwd);
-  std::vector<std::string> words = {"quentaro-pack"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  std::FILE* in = stream_of("\n");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  message_room room;
-  run_result run;
-  run.status = run_pack(static_cast<int>(argv.size()), argv.data(), alone, room, {in, out, err});
-  run.out = contents(out);
-  run.err = contents(err);
-  for (std::FILE* stream : {in, out, err}) std::fclose(stream);
-  std::filesystem::current_path(before);
-  return run;
+  return run_in_process(run_pack, "quentaro-pack", cwd, alone, args);
 }
 
 // A configuration in games/ whose relative paths name files there, and files

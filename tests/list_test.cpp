@@ -175,9 +175,9 @@ const std::string usage = "Usage: quentaro-list [--at BYTES] [IMAGE]\n";
 const std::vector<refusal_case> list_refusals = {
     {"NoDefaultImage", {}, "Image file 'QUENTARO.GBA' was not found\n"},
     {"MissingImage", {"gone.gba"}, "Image file 'gone.gba' was not found\n"},
-    {"DirectoryAsImage", {"a directory"}, "Image file 'a directory' was not found\n"},
-    {"FifoAsImage", {"a fifo"}, "Image file 'a fifo' was not found\n"},
-    {"DeviceAsImage", {"/dev/zero"}, "Image file '/dev/zero' was not found\n"},
+    {"DirectoryAsImage", {"a directory"}, "Image file 'a directory' is not a regular file\n"},
+    {"FifoAsImage", {"a fifo"}, "Image file 'a fifo' is not a regular file\n"},
+    {"DeviceAsImage", {"/dev/zero"}, "Image file '/dev/zero' is not a regular file\n"},
     {"EmptyImage", {"empty.gba"}, "Image file 'empty.gba' is empty\n"},
     {"SixtyThreeBytes", {"63.gba"}, "No title directory found in '63.gba'\n"},
     {"RandomBytes", {"random.gba"}, "No title directory found in 'random.gba'\n"},

@@ -1,13 +1,25 @@
-// What the module tells the page, walked as the page takes it: every failure
-// kind by its name, the subjects, the keywords and buttons, and the message
-// of a refusal with its line number and without.
+// What the module tells the page, as properties of the C++ it comes from:
+// every named number of each group round-trips through its table or enum,
+// names and numbers unique, none left out; every name the page's script asks
+// of a group is one the module gives; and the message of a refusal with its
+// line number and without.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
+#include "common/default_names.h"
 #include "common/failure.h"
+#include "config/config_syntax.h"
+#include "format/directory_entry.h"
+#include "format/title_catalogue.h"
+#include "web/host_ids.h"
+#include "web/line_fit.h"
 #include "web/page_constants.h"
 
 namespace {
@@ -32,92 +44,109 @@ class PageFacts : public testing::Test {
   }
 };
 
-TEST_F(PageFacts, EveryFailureKindByAName) {
-  const std::map<std::string, int>& named = constants["failure"];
-  std::set<int> values;
-  for (const auto& [name, value] : named) values.insert(value);
-  EXPECT_EQ(values.size(), named.size()) << "two names for one kind";
-  for (int k = 0; k < static_cast<int>(failure_kind_count); ++k) {
-    EXPECT_EQ(values.count(k), 1u) << "failure kind " << k << " has no name for the page";
-    const failure f{static_cast<failure_kind>(k), 3, "x"};
-    const std::string message = format_message(f);
-    if (k == 0) {
+// A group's names and their numbers as the C++ defines them.
+using defined = std::map<std::string, int>;
+
+// The group is exactly what the C++ defines: each name with its number, no
+// two names for one number.
+void expect_defined(const char* group, const defined& names) {
+  SCOPED_TRACE(group);
+  EXPECT_EQ(constants[group], names);
+  std::set<int> numbers;
+  for (const auto& [name, number] : constants[group]) numbers.insert(number);
+  EXPECT_EQ(numbers.size(), constants[group].size()) << "two names for one number";
+}
+
+#define QUENTARO_DEFINED_KIND(name, ...) {#name, static_cast<int>(failure_kind::name)},
+#define QUENTARO_DEFINED_SUBJECT(name) {#name, static_cast<int>(subject_kind::name)},
+#define QUENTARO_DEFINED_KEYWORD(name, word) {#name, keyword_##name},
+#define QUENTARO_DEFINED_ROLE(name) {#name, role_##name},
+#define QUENTARO_DEFINED_HOST_ID(name, value) {#name, host_##name},
+#define QUENTARO_DEFINED_FIT(name) {#name, static_cast<int>(line_fit::name)},
+
+TEST_F(PageFacts, EachGroupIsItsEnumNameForName) {
+  expect_defined("failure", {QUENTARO_FAILURE_KINDS(QUENTARO_DEFINED_KIND)});
+  expect_defined("subject", {QUENTARO_FAILURE_SUBJECTS(QUENTARO_DEFINED_SUBJECT)});
+  expect_defined("keyword", {QUENTARO_KEYWORDS(QUENTARO_DEFINED_KEYWORD)});
+  expect_defined("role", {QUENTARO_HOST_ROLES(QUENTARO_DEFINED_ROLE)});
+  expect_defined("host", {QUENTARO_HOST_IDS(QUENTARO_DEFINED_HOST_ID)});
+  expect_defined("fit", {QUENTARO_LINE_FITS(QUENTARO_DEFINED_FIT)});
+  EXPECT_EQ(constants["limit"], (defined{{"name_bytes", static_cast<int>(name_length)},
+                                         {"titles", max_titles},
+                                         {"buttons", button_count},
+                                         {"cartridge_space", static_cast<int>(cartridge_space)}}));
+}
+
+// Each message is one line; the unpacker's without a given part ends with
+// its usage line, after what is missing.
+TEST(FailureMessages, EachIsOneLine) {
+  for (const failure_kind_facts& kind : failure_kinds) {
+    const std::string message = format_message({kind.kind, 3, "x"});
+    if (kind.kind == failure_kind::none) {
       EXPECT_EQ(message, "");
-    } else if (f.kind == failure_kind::unpack_without_given_part) {
-      // What is missing, then the usage line.
+    } else if (kind.kind == failure_kind::unpack_without_given_part) {
       EXPECT_EQ(message.substr(message.find('\n') + 1),
                 format_message(failure{failure_kind::unpack_usage}));
     } else {
-      EXPECT_EQ(message.find('\n'), message.size() - 1) << k;
+      EXPECT_EQ(message.find('\n'), message.size() - 1) << kind.name;
     }
   }
-  // The names the page calls them by.
-  EXPECT_EQ(named.at("none"), static_cast<int>(failure_kind::none));
-  EXPECT_EQ(named.at("cannot_find"), static_cast<int>(failure_kind::cannot_find));
-  EXPECT_EQ(named.at("out_of_memory"), static_cast<int>(failure_kind::out_of_memory));
-  EXPECT_EQ(named.at("title_no_data"), static_cast<int>(failure_kind::title_no_data));
-  EXPECT_EQ(named.at("cannot_write_help"), static_cast<int>(failure_kind::cannot_write_help));
 }
 
-TEST_F(PageFacts, SubjectsKeywordsAndButtons) {
-  const std::map<std::string, int>& subjects = constants["subject"];
-  for (const char* name :
-       {"none", "core", "ipl_rom", "titles", "tapes", "tape", "title", "button"}) {
-    EXPECT_EQ(subjects.count(name), 1u) << name;
+// The words each number stands for: a keyword's as the reader matches it, a
+// button's as its keyword, and the default names the tools use.
+TEST_F(PageFacts, EachWordIsTheOneTheToolsUse) {
+  for (const auto& [name, number] : constants["keyword"]) {
+    EXPECT_EQ(words["keyword"][name], keyword_words[number]) << name;
   }
-  EXPECT_EQ(subjects.size(), subject_kind_count);
-  EXPECT_EQ(subjects.at("tape"), static_cast<int>(subject_kind::tape));
-
-  // Every keyword by one name, with its number and its word: numbers from
-  // 0 without a gap, and words of capital letters that the reader knows.
-  const std::map<std::string, int>& keywords = constants["keyword"];
-  const std::map<std::string, std::string>& keyword_texts = words["keyword"];
-  EXPECT_EQ(keyword_texts.size(), keywords.size());
-  std::set<int> numbers;
-  for (const auto& [name, number] : keywords) {
-    numbers.insert(number);
-    ASSERT_EQ(keyword_texts.count(name), 1u) << name;
-    const std::string& word = keyword_texts.at(name);
-    EXPECT_FALSE(word.empty()) << name;
-    EXPECT_EQ(word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << word;
+  EXPECT_EQ(words["keyword"].size(), constants["keyword"].size());
+  ASSERT_EQ(constants["limit"]["buttons"], button_count);
+  EXPECT_EQ(words["button"].size(), static_cast<std::size_t>(button_count));
+  for (int slot = 0; slot < button_count; ++slot) {
+    EXPECT_EQ(words["button"][std::to_string(slot)], keyword_words[button_keyword(slot)]) << slot;
   }
-  EXPECT_EQ(numbers.size(), keywords.size()) << "two names for one keyword";
-  EXPECT_EQ(*numbers.begin(), 0);
-  EXPECT_EQ(*numbers.rbegin(), static_cast<int>(keywords.size()) - 1);
-  // Those the page names itself, and the words the configuration has.
-  EXPECT_EQ(keyword_texts.at("core"), "CORE");
-  EXPECT_EQ(keyword_texts.at("ipl_rom"), "IPLROM");
-  EXPECT_EQ(keyword_texts.at("title"), "TITLE");
-  EXPECT_EQ(keyword_texts.at("tape"), "TAPEIMG");
-
-  // The buttons, in key slot order, are the keywords from A to START.
-  const std::map<std::string, std::string>& buttons = words["button"];
-  ASSERT_EQ(buttons.size(), 5u);
-  EXPECT_EQ(constants["limit"].at("buttons"), 5);
-  EXPECT_EQ(keywords.at("a") + 4, keywords.at("start"));
-  for (const auto& [name, number] : keywords) {
-    const int slot = number - keywords.at("a");
-    if (slot >= 0 && slot < 5) {
-      EXPECT_EQ(buttons.at(std::to_string(slot)), keyword_texts.at(name));
-    }
-  }
-  EXPECT_EQ(buttons.at("0"), "A");
-  EXPECT_EQ(buttons.at("4"), "START");
-}
-
-TEST_F(PageFacts, TheDefaultNamesAndTheTablesOfRolesHostIdsAndFits) {
   const std::map<std::string, std::string> names = {
-      {"config", "QUENTARO.CFG"}, {"core", "QUENTARO.BIN"}, {"image", "QUENTARO.GBA"}};
+      {"config", default_config_path}, {"core", default_core_path}, {"image", image_path}};
   EXPECT_EQ(words["name"], names);
-  const std::map<std::string, int> roles = {{"core", 0}, {"ipl_rom", 1}, {"tape", 2}};
-  EXPECT_EQ(constants["role"], roles);
-  const std::map<std::string, int> host = {
-      {"no_file", -1}, {"folder", -2}, {"joined", 0}, {"join_unread", 1}, {"join_unwritten", 2}};
-  EXPECT_EQ(constants["host"], host);
-  const std::map<std::string, int> fits = {
-      {"fits", 0},     {"breaks_line", 1},     {"space_at_end", 2},
-      {"too_long", 3}, {"not_a_file_name", 4}, {"empty", 5}};
-  EXPECT_EQ(constants["fit"], fits);
+}
+
+// The page's own script, each file under web/.
+std::map<std::string, std::string> page_scripts() {
+  std::map<std::string, std::string> scripts;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(QUENTARO_SOURCE_DIR "/web")) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".js" && extension != ".mjs") continue;
+    std::ifstream in(entry.path());
+    scripts[entry.path().string()] = {std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>()};
+  }
+  return scripts;
+}
+
+// Every name the page asks of a group, as its script writes it
+// (facts.fit.fits; host.no_file and roles.core, where a run or the form is
+// given the group), is one the module gives: a name it does not give would
+// be undefined in the page, and compare unequal to everything.
+TEST_F(PageFacts, EveryNameThePageAsksForIsGiven) {
+  const std::regex asked(
+      R"(\b(?:facts\.)?(failure|subject|keyword|limit|roles?|host|fit)\.([a-z_]+)\b)");
+  std::map<std::string, int> uses;
+  for (const auto& [file, text] : page_scripts()) {
+    for (std::sregex_iterator it(text.begin(), text.end(), asked), end; it != end; ++it) {
+      const bool of_facts = it->str().rfind("facts.", 0) == 0;
+      std::string group = (*it)[1];
+      if (group == "roles") group = "role";
+      // Without facts. only the groups the page hands on alone.
+      if (!of_facts && group != "role" && group != "host" && group != "fit") continue;
+      ++uses[group];
+      EXPECT_EQ(constants[group].count((*it)[2]), 1u) << file << ": " << it->str();
+    }
+  }
+  for (const char* group : {"failure", "subject", "limit", "role", "host", "fit"}) {
+    EXPECT_GT(uses[group], 0) << "the page's script asks nothing of " << group
+                              << " as this test reads it: how does it ask now?";
+  }
 }
 
 TEST(FailureReason, TheMessageWithoutItsLineNumber) {

@@ -45,6 +45,36 @@ TEST(StdDisk, OnlyNonEmptyRegularFilesHaveASize) {
   EXPECT_EQ(disk.file_size(""), 0u);
 }
 
+// An image is a regular file, judged on the open file, which never waits;
+// what it is not says why.
+TEST(StdDisk, AnImageIsARegularFileAndWhatIsNotSaysWhy) {
+  workspace ws;
+  ws.write("file", "12345");
+  ws.write("empty", "");
+  fs::create_directory(ws.path("dir"));
+  ASSERT_EQ(mkfifo(ws.path("fifo").c_str(), 0644), 0);
+  fs::create_symlink("dir", ws.path("dirlink"));
+  fs::create_symlink("missing", ws.path("dangling"));
+  std_disk disk;
+  no_image why = no_image::not_a_file;
+  for (const char* name : {"file", "empty"}) {
+    const taken_object<image_source> image = disk.open_image(ws.path(name).c_str(), why);
+    ASSERT_NE(image, nullptr) << name;
+    EXPECT_EQ(image->size(), ws.read(name).size());
+  }
+  const std::vector<std::pair<std::string, no_image>> refused = {
+      {ws.path("dir"), no_image::not_a_file},       {ws.path("fifo"), no_image::not_a_file},
+      {ws.path("dirlink"), no_image::not_a_file},   {"/dev/null", no_image::not_a_file},
+      {ws.path("dangling"), no_image::cannot_open}, {ws.path("missing"), no_image::cannot_open},
+      {ws.path("file/x"), no_image::cannot_open},   {"", no_image::cannot_open},
+  };
+  for (const auto& [path, reason] : refused) {
+    why = reason == no_image::cannot_open ? no_image::not_a_file : no_image::cannot_open;
+    EXPECT_EQ(disk.open_image(path.c_str(), why), nullptr) << path;
+    EXPECT_EQ(why, reason) << path;
+  }
+}
+
 TEST(StdDisk, ReadFileChecksTheSize) {
   workspace ws;
   ws.write("file", "12345");
@@ -140,7 +170,8 @@ TEST_P(SparseImage, FoundWhereAPlainScanFindsIt) {
   }
   ASSERT_EQ(expected, c.directory_at);
   std_disk disk;
-  const taken_object<image_source> source = disk.open_image(path.c_str());
+  no_image why;
+  const taken_object<image_source> source = disk.open_image(path.c_str(), why);
   ASSERT_NE(source, nullptr);
   found_directory found;
   ASSERT_EQ(find_directory(*source, found), find_status::found);

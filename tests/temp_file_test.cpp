@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "common/interrupts.h"
-#include "common/temporary_paths.h"
+#include "platform/interrupts.h"
 #include "platform/temp_folder.h"
+#include "platform/temporary_paths.h"
 #include "support/workspace.h"
 
 namespace {

@@ -1,11 +1,10 @@
-// The unpacker's folder through the disk seam, written after the search (as
-// with --at) and in the search's one pass: made whole or not at all. In
-// memory, every step that can fail fails once, every read of the image fails
-// once, a folder that appears at DIR during the run is refused at the
-// rename, and a folder begun by a directory that a later one replaces is
-// dropped; on the real disk, a sparse image's hole is written as its zeros,
-// and an interrupt's removal after any step finds every file and the folder
-// in the list of temporary paths, and leaves nothing.
+// The unpacker's folder through the disk seam, written by its one writer in
+// the search's pass and with --at: made whole or not at all. In memory,
+// every step that can fail fails once, every read of the image fails once,
+// a folder that appears at DIR during the run is refused at the rename, and
+// a folder begun by a directory that a later one replaces is dropped; on the real disk, a sparse
+// image's hole is written as its zeros, and an interrupt's removal after any step finds every file
+// and the folder in the list of temporary paths, and leaves nothing.
 #include "unpack/unpack_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "common/temporary_paths.h"
 #include "platform/std_disk.h"
+#include "platform/temporary_paths.h"
 #include "support/layout_image.h"
 #include "support/memory_disk.h"
 #include "support/workspace.h"
@@ -50,28 +49,37 @@ std::string sixteen_titles() {
   return layout_image(core, ipl_rom, titles);
 }
 
-// The two ways the folder is written.
-enum class way { after_the_search, one_pass };
+// The two ways the folder is written: in the search's pass, or after the
+// position of the directory that the search finds is given, as --at gives it.
+enum class way { at, one_pass };
 
 std::string way_name(const testing::TestParamInfo<way>& info) {
-  return info.param == way::one_pass ? "OnePass" : "AfterTheSearch";
+  return info.param == way::one_pass ? "OnePass" : "At";
+}
+
+// Unpacks `image` with `given`, called cart.gba and core.bin, into `dir`.
+failure unpack_by(disk& files, way by, image_source& image, image_source& given,
+                  const std::string& dir, unpack_plan& plan) {
+  std::uint64_t position = 0;
+  if (by == way::at) {
+    if (failure f =
+            plan_unpack(image, nullptr, given_part::core, given, "core.bin", "cart.gba", plan)) {
+      return f;
+    }
+    position = plan.directory.at;
+  }
+  return unpack_image(files, image, "cart.gba", by == way::at ? &position : nullptr,
+                      given_part::core, given, "core.bin", dir, plan);
 }
 
 // Unpacks the image `image` with "core.bin", each in `from`, into `dir`.
 failure unpack_into(disk& files, way by, const std::string& dir, unpack_plan& plan,
                     const std::string& from = "") {
-  const taken_object<image_source> image = files.open_image((from + "cart.gba").c_str());
-  const taken_object<image_source> given = files.open_image((from + "core.bin").c_str());
+  no_image why;
+  const taken_object<image_source> image = files.open_image((from + "cart.gba").c_str(), why);
+  const taken_object<image_source> given = files.open_image((from + "core.bin").c_str(), why);
   if (image == nullptr || given == nullptr) return {failure_kind::image_not_found};
-  if (by == way::one_pass) {
-    return unpack_image(files, *image, "cart.gba", nullptr, given_part::core, *given, "core.bin",
-                        dir, plan);
-  }
-  if (failure f =
-          plan_unpack(*image, nullptr, given_part::core, *given, "core.bin", "cart.gba", plan)) {
-    return f;
-  }
-  return write_unpacked_folder(files, *image, "cart.gba", plan, dir);
+  return unpack_by(files, by, *image, *given, dir, plan);
 }
 
 memory_disk disk_with(const std::string& image) {
@@ -108,10 +116,10 @@ TEST_P(UnpackFolderSteps, EveryStepThatFailsLeavesNothing) {
   EXPECT_EQ(whole.files, expected);
   EXPECT_EQ(whole.folders, std::set<std::string>{"out"});
   // The folder, five files each begun, written and finished, and the
-  // commit; after the search, one more write for the long tape, copied a
-  // MiB at a time; in one pass, seven more: the search's first block ends
-  // in it, and its blocks are then counted from its start.
-  ASSERT_EQ(whole.folder_steps, GetParam() == way::one_pass ? 24 : 18);
+  // commit; six more writes for the long tape, whose pieces end on each
+  // 256 KiB from its start; in one pass, one more again: the search's first
+  // block ends in it.
+  ASSERT_EQ(whole.folder_steps, GetParam() == way::one_pass ? 24 : 23);
 
   for (int step = 1; step <= whole.folder_steps; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
@@ -144,9 +152,10 @@ class failing_image : public image_source {
   int failing_;
 };
 
-// Every read of the image in the one pass fails once, from the search's
-// first to the last of the copy.
-TEST(UnpackFolderSteps, ImageThatCannotBeReadInTheOnePassLeavesNothing) {
+// Every read of the image fails once: in the one pass, from the search's
+// first to the last of the copy; with --at, from the check of the
+// position's directory to the last of the copy.
+TEST_P(UnpackFolderSteps, ImageThatCannotBeReadLeavesNothing) {
   const std::string image = two_titles();
   int reads = 0;
   for (int read = 1; reads == 0 || read <= reads; ++read) {
@@ -157,10 +166,17 @@ TEST(UnpackFolderSteps, ImageThatCannotBeReadInTheOnePassLeavesNothing) {
     const taken_object<image_source> given = files.open_image("core.bin");
     // The first round counts the reads of a whole run.
     failing_image failing(*inner, reads == 0 ? INT32_MAX : read);
-    failing.counting = true;
     const auto plan = std::make_unique<unpack_plan>();
-    const failure f = unpack_image(files, failing, "cart.gba", nullptr, given_part::core, *given,
-                                   "core.bin", "out", *plan);
+    std::uint64_t position = 0;
+    if (GetParam() == way::at) {
+      ASSERT_FALSE(
+          plan_unpack(*inner, nullptr, given_part::core, *given, "core.bin", "cart.gba", *plan));
+      position = plan->directory.at;
+    }
+    failing.counting = true;
+    const failure f =
+        unpack_image(files, failing, "cart.gba", GetParam() == way::at ? &position : nullptr,
+                     given_part::core, *given, "core.bin", "out", *plan);
     if (reads == 0) {
       ASSERT_FALSE(f);
       reads = failing.reads;
@@ -168,35 +184,20 @@ TEST(UnpackFolderSteps, ImageThatCannotBeReadInTheOnePassLeavesNothing) {
       continue;
     }
     EXPECT_EQ(format_message(f), "Cannot read 'cart.gba'\n");
+    // With --at nothing is read after the read that failed.
+    if (GetParam() == way::at) {
+      EXPECT_EQ(failing.reads, read);
+    }
     EXPECT_EQ(files.files, before);
     EXPECT_TRUE(files.folders.empty());
   }
-  // The search's nine reads (its first block, then blocks counted from the
-  // long tape's start, the last ending where that tape ends, then the short
-  // tape), and the core compared with the given one.
-  EXPECT_EQ(reads, 10);
-}
-
-TEST(UnpackFolderSteps, ImageThatCannotBeReadDuringTheCopyLeavesNothing) {
-  const std::string image = two_titles();
-  // The core, the IPL ROM, two reads of the long tape and one of the other.
-  for (int read = 1; read <= 5; ++read) {
-    SCOPED_TRACE("read " + std::to_string(read));
-    memory_disk files = disk_with(image);
-    const std::map<std::string, std::string> before = files.files;
-    const taken_object<image_source> inner = files.open_image("cart.gba");
-    const taken_object<image_source> given = files.open_image("core.bin");
-    failing_image failing(*inner, read);
-    const auto plan = std::make_unique<unpack_plan>();
-    ASSERT_FALSE(
-        plan_unpack(failing, nullptr, given_part::core, *given, "core.bin", "cart.gba", *plan));
-    failing.counting = true;
-    EXPECT_EQ(format_message(write_unpacked_folder(files, failing, "cart.gba", *plan, "out")),
-              "Cannot read 'cart.gba'\n");
-    EXPECT_EQ(failing.reads, read);
-    EXPECT_EQ(files.files, before);
-    EXPECT_TRUE(files.folders.empty());
-  }
+  // In one pass, the search's nine reads (its first block, then blocks
+  // counted from the long tape's start, the last ending where that tape
+  // ends, then the short tape), and the core compared with the given one.
+  // With --at, the directory and the core compared, then the copy: the
+  // core, the IPL ROM, the directory's own bytes, seven pieces of the long
+  // tape and the short tape.
+  EXPECT_EQ(reads, GetParam() == way::one_pass ? 10 : 13);
 }
 
 TEST_P(UnpackFolderSteps, FolderThatAppearsAtDirDuringTheRunIsRefusedAtTheRename) {
@@ -272,8 +273,8 @@ TEST_P(UnpackFolderSteps, SparseImageIsWrittenWhole) {
   EXPECT_EQ(ws.entries(), (std::vector<std::string>{"cart.gba", "core.bin", "out"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderSteps,
-                         testing::Values(way::after_the_search, way::one_pass), way_name);
+INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderSteps, testing::Values(way::at, way::one_pass),
+                         way_name);
 
 // The real disk's folder, with an interrupt's removal run after the step
 // numbered `interrupted_at`, as the handler would: it must leave nothing.
@@ -360,7 +361,7 @@ TEST_P(UnpackFolderInterrupted, AfterAnyStepEveryFileAndTheFolderAreRemoved) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderInterrupted,
-                         testing::Values(way::after_the_search, way::one_pass), way_name);
+INSTANTIATE_TEST_SUITE_P(Ways, UnpackFolderInterrupted, testing::Values(way::at, way::one_pass),
+                         way_name);
 
 }  // namespace

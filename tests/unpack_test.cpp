@@ -3,6 +3,7 @@
 // with the image; and every refusal, which leaves no folder behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,7 +206,15 @@ const std::vector<refusal_case> unpack_refusals = {
     {"MissingImage",
      {"--core", "core.bin", "gone.gba", "out"},
      "Image file 'gone.gba' was not found\n"},
-    {"FolderAsImage", {"--core", "core.bin", "taken", "out"}, "Image file 'taken' was not found\n"},
+    {"FolderAsImage",
+     {"--core", "core.bin", "taken", "out"},
+     "Image file 'taken' is not a regular file\n"},
+    {"FifoAsImage",
+     {"--core", "core.bin", "a fifo", "out"},
+     "Image file 'a fifo' is not a regular file\n"},
+    {"DeviceAsImage",
+     {"--core", "core.bin", "/dev/zero", "out"},
+     "Image file '/dev/zero' is not a regular file\n"},
     {"EmptyImage", {"--core", "core.bin", "empty", "out"}, "Image file 'empty' is empty\n"},
     {"NoDirectory",
      {"--core", "core.bin", "random.gba", "out"},
@@ -313,6 +322,7 @@ class UnpackRefuses : public testing::TestWithParam<refusal_case> {
     fs::create_directory(ws.path("taken"));
     ws.write("taken/kept", "what was here");
     fs::create_directory_symlink("nowhere", ws.path("dangling"));
+    ASSERT_EQ(mkfifo(ws.path("a fifo").c_str(), 0644), 0);
   }
 
   workspace ws;

@@ -221,6 +221,7 @@ const english = {
       'it is and build again.',
     out_of_memory: (c) => `There was not enough memory to copy ${c.name}: close other tabs and try again.`,
     image_not_found: (c) => `${c.name} can no longer be found: open it again.`,
+    image_not_a_file: (c) => `${c.name} is not a file: open the image's own file.`,
     image_empty: (c) => `${c.name} is empty: a file of 0 bytes is no image.`,
     no_directory: (c) => `${c.name} is not a ${c.image} image: no title directory was found in it. Open an ` +
       'image that quentaro-pack made.',

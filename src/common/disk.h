@@ -86,6 +86,10 @@ class output_folder {
 
 enum class read_status { ok, cannot_read, changed };
 
+// Why open_image opened no image: nothing is there or it cannot be opened,
+// or what is there is not a regular file (a folder, a FIFO, a device).
+enum class no_image { cannot_open, not_a_file };
+
 // How a whole file was put on the end of an image by append_whole: or that
 // this disk cannot, and the caller copies it (by_copy).
 enum class append_status { ok, cannot_read, changed, cannot_write, by_copy };
@@ -117,8 +121,8 @@ class disk {
 
   // A regular file opened to be read as an image, judged on the open file
   // (opening never waits, even for a FIFO or a device); null for anything
-  // else, or when it cannot be opened.
-  virtual taken_object<image_source> open_image(const char* path) = 0;
+  // else, or when it cannot be opened, and `why` says which.
+  virtual taken_object<image_source> open_image(const char* path, no_image& why) = 0;
   // A new folder that will take the name `path`, which has no separator at
   // its end, when committed; null when it cannot be made.
   virtual taken_object<output_folder> create_folder(const char* path) = 0;

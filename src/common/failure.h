@@ -45,6 +45,7 @@
   X(out_of_memory, plain, "Not enough memory to copy '%s'")                                 \
   /* quentaro-list's own; cannot_read serves it too. */                                     \
   X(image_not_found, plain, "Image file '%s' was not found")                                \
+  X(image_not_a_file, plain, "Image file '%s' is not a regular file")                       \
   X(image_empty, plain, "Image file '%s' is empty")                                         \
   X(no_directory, plain, "No title directory found in '%s'")                                \
   X(no_directory_at, plain, "No title directory at byte %p of '%s'")                        \

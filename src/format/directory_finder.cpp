@@ -161,10 +161,11 @@ void search_window(search& s, std::size_t first, std::size_t last) {
 const found_directory* so_far(const search& s) { return s.have ? &s.found : nullptr; }
 
 // How many bytes of the image are carried below each piece read: all that
-// an end entry that ends in the piece and a directory before it can need
-// (543), rounded up to a cache line, so that the window begins on one.
-constexpr std::size_t carried = 576;
-static_assert(carried >= largest_directory - 1 && carried % 64 == 0);
+// an end entry that ends in the piece and a directory before it can need,
+// rounded up to a cache line, so that the window begins on one.
+constexpr std::size_t cache_line = 64;
+constexpr std::size_t carried = (largest_directory - 1 + cache_line - 1) / cache_line * cache_line;
+static_assert(carried >= largest_directory - 1 && carried % cache_line == 0);
 // The room below the piece: the carried bytes, and up to a page boundary of
 // any common size.
 constexpr std::size_t carry_room = std::size_t{64} << 10;

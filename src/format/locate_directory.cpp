@@ -22,3 +22,9 @@ failure locate_directory(const std::string& name, image_source& image, const std
   }
   return {};
 }
+
+failure no_image_failure(no_image why, const std::string& name) {
+  return {
+      why == no_image::not_a_file ? failure_kind::image_not_a_file : failure_kind::image_not_found,
+      0, name};
+}

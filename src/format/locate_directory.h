@@ -1,6 +1,6 @@
 // Where an image's directory is, as the lister and the unpacker both find
 // it: the search, or the position given with --at, checked by the same
-// rules; and the failure that says why there is none.
+// rules; and the failure that says why there is none, or no image.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,6 @@
 // `observer`, when given, is told of the bytes that the search reads.
 failure locate_directory(const std::string& name, image_source& image, const std::uint64_t* at,
                          found_directory& found, search_observer* observer = nullptr);
+
+// Why there is no image `name` to look in, as open_image said.
+failure no_image_failure(no_image why, const std::string& name);

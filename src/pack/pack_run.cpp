@@ -12,30 +12,34 @@
 #include "platform/native_file.h"
 #include "platform/std_disk.h"
 #include "tool/help_switch.h"
-#include "tool/version.h"
+#include "tool/tool_options.h"
 
 namespace {
 
-constexpr char help[] = QUENTARO_PACK_USAGE
+constexpr char about[] =
     "\n"
     "Packs a cartridge image from a configuration: the emulator core, the IPL ROM\n"
     "and the tapes of up to 16 titles, each file named by a line of it.\n"
-    "\n"
-    "  CONFIG      the configuration; QUENTARO.CFG in the current folder by default\n"
-    "  -h, --help  this text (/? too, on Windows)\n"
-    "  --version   the version of quentaro-pack\n"
+    "\n";
+constexpr char after[] =
     "\n"
     "The image is QUENTARO.GBA in the current folder, replaced if it is there.\n"
     "Relative paths in the configuration are taken from the current folder too.\n";
+constexpr char config_operand[] = "CONFIG";
 
-enum class asked { pack, help, version };
+std::string help() {
+  const std::size_t column = help_column(tool_id::pack, config_operand);
+  return QUENTARO_PACK_USAGE + std::string(about) +
+         help_row(config_operand,
+                  "the configuration; QUENTARO.CFG in the current folder by default", column) +
+         option_rows(tool_id::pack, column) + after;
+}
 
 // The first argument is always the configuration's path: an option only when
 // no file of that name is there.
-asked what_is_asked(const std::string& first) {
-  if (first == "-h" || first == "--help") return names_a_file(first) ? asked::pack : asked::help;
-  if (first == "--version") return names_a_file(first) ? asked::pack : asked::version;
-  return asks_windows_help(first) ? asked::help : asked::pack;
+tool_option what_is_asked(const std::string& first) {
+  const tool_option option = option_spelled(tool_id::pack, first);
+  return option != tool_option::none && !names_a_file(first) ? option : tool_option::none;
 }
 
 // The folder part of a path as written, its last separator kept: "C:" of
@@ -93,14 +97,14 @@ int run_pack(int argc, char** argv, bool alone, message_room& room, const tool_s
   failure f;
   std::string done;
   switch (what_is_asked(argument ? argument : default_config_path)) {
-    case asked::pack:
+    case tool_option::help:
+      f = print_text(help(), streams.out);
+      break;
+    case tool_option::version:
+      f = print_text(version_line(tool_id::pack), streams.out);
+      break;
+    default:
       f = pack_and_say(argument, alone, done);
-      break;
-    case asked::help:
-      f = print_text(help);
-      break;
-    case asked::version:
-      f = print_text(std::string("quentaro-pack ") + quentaro_version + "\n");
       break;
   }
   return end_run(room, f, done, alone, streams);

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "common/interrupts.h"
+#include "platform/interrupts.h"
 #include "platform/noted_paths.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "common/interrupts.h"
+#include "platform/interrupts.h"
 #include "platform/native_file.h"
 #include "platform/noted_paths.h"
 

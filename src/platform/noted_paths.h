@@ -4,6 +4,7 @@
 // makes.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ std::wstring system_text(const char* path);
 #else
 using path_char = char;
 // The longest path open() takes has PATH_MAX - 1 bytes, 4095 on Linux.
-inline constexpr std::size_t longest_system_path = 4095;
+inline constexpr std::size_t longest_system_path = PATH_MAX - 1;
 // A path's bytes are its name.
 inline std::string_view system_text(const char* path) { return path; }
 #endif

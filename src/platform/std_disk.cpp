@@ -82,9 +82,18 @@ class image_output : public output_file {
 class file_image : public image_source {
  public:
   // A regular file only, judged on the open file: a FIFO or a device has no
-  // size to search, and opening one never waits.
-  bool open(const char* path) {
-    if (!file_.open_input(path)) return false;
+  // size to search, and opening one never waits. What cannot be opened is
+  // looked at by its name: a folder on Windows, a device that may not be read.
+  bool open(const char* path, no_image& why) {
+    why = no_image::not_a_file;
+    if (!file_.open_input(path)) {
+      std::error_code error;
+      const fs::file_type type = fs::status(native_path(path), error).type();
+      if (error || type == fs::file_type::not_found || type == fs::file_type::regular) {
+        why = no_image::cannot_open;
+      }
+      return false;
+    }
     if (file_.regular_size(size_)) {
       // The search reads it whole, front to back.
       file_.expect_reading_through();
@@ -191,9 +200,10 @@ taken_object<output_file> std_disk::create_output(const char* path) {
   return output;
 }
 
-taken_object<image_source> std_disk::open_image(const char* path) {
+taken_object<image_source> std_disk::open_image(const char* path, no_image& why) {
+  why = no_image::cannot_open;
   taken_object<file_image> image = take_object<file_image>();
-  if (image == nullptr || !image->open(path)) return nullptr;
+  if (image == nullptr || !image->open(path, why)) return nullptr;
   return image;
 }
 

@@ -15,7 +15,7 @@ class std_disk : public disk {
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   taken_object<output_file> create_output(const char* path) override;
-  taken_object<image_source> open_image(const char* path) override;
+  taken_object<image_source> open_image(const char* path, no_image& why) override;
   taken_object<output_folder> create_folder(const char* path) override;
   bool is_taken(const char* path) override;
 

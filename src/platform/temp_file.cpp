@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "common/disk.h"
-#include "common/interrupts.h"
-#include "common/temporary_paths.h"
+#include "platform/interrupts.h"
+#include "platform/temporary_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/title_limits.h"
 #include "platform/native_file.h"
 
 // Files that a commit through a symbolic link must not replace: the run's
@@ -21,9 +22,9 @@ class kept_files {
   bool holds(const file_identity& file) const;
 
  private:
-  // More than a run reads: its configuration, a core, a ROM and 16 titles
-  // of 16 tapes.
-  static constexpr std::size_t capacity = 320;
+  // Every file a run reads, each once: its configuration, a core, an IPL
+  // ROM and the most tapes of the most titles.
+  static constexpr std::size_t capacity = 3 + std::size_t{max_titles} * max_tapes;
   file_identity files_[capacity];
   std::size_t count_ = 0;
   bool overflowed_ = false;

@@ -4,7 +4,7 @@
 // it, and must never do so in the middle of a write.
 #include "platform/temp_folder.h"
 
-#include "common/interrupts.h"
+#include "platform/interrupts.h"
 #include "platform/native_folder.h"
 #include "platform/temp_file.h"
 

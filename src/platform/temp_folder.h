@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/temporary_paths.h"
 #include "platform/native_file.h"
+#include "platform/temporary_paths.h"
 
 class temp_folder {
  public:

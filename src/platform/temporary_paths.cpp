@@ -1,8 +1,8 @@
 // The list of temporary paths on every system: each change made with
 // interrupts held, whatever the caller holds already.
-#include "common/temporary_paths.h"
+#include "platform/temporary_paths.h"
 
-#include "common/interrupts.h"
+#include "platform/interrupts.h"
 #include "platform/noted_paths.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/temporary_paths.h"
+#include "platform/temporary_paths.h"
 
 template <typename Char, std::size_t LongestPath>
 class temporary_table {

@@ -57,8 +57,8 @@ bool write_text(const std::string& text, std::FILE* stream) {
   return std::fflush(stream) == 0 && written;
 }
 
-failure print_text(const std::string& text) {
-  if (!write_text(text, stdout)) return {failure_kind::cannot_write_help};
+failure print_text(const std::string& text, std::FILE* out) {
+  if (!write_text(text, out)) return {failure_kind::cannot_write_help};
   return {};
 }
 

@@ -46,9 +46,9 @@ std::string unpacked_line(const std::string& image_name, const std::string& fold
 // are. False when not all of it could be written.
 bool write_text(const std::string& text, std::FILE* stream);
 
-// Help or version text on standard output, checked as a file is: a full
-// disk is cannot_write_help.
-failure print_text(const std::string& text);
+// Help or version text on `out`, standard output, checked as a file is: a
+// full disk is cannot_write_help.
+failure print_text(const std::string& text, std::FILE* out);
 
 // Ends a run: the failure's message on `err` (made once `room` is given
 // back), or else `done` on `out` when `alone` on its console; then, alone, a

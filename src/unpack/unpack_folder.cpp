@@ -3,56 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/default_names.h"
 #include "common/memory.h"
-#include "config/run_context.h"
 #include "format/locate_directory.h"
 
 namespace {
 
-constexpr std::size_t copy_chunk = std::size_t{1} << 20;
-
-enum class written { done, cannot_read, cannot_write };
-
-written write_file(output_folder& folder, const char* name, const void* bytes, std::size_t size) {
-  const bool done = folder.create_file(name) && folder.write(bytes, size) && folder.close_file();
-  return done ? written::done : written::cannot_write;
-}
-
-// One buffer for every copy, taken before anything is made.
-struct copy_buffer {
-  taken_array<char> bytes = take_array<char>(copy_chunk);
-  std::size_t size() const { return copy_chunk; }
-  char* data() const { return bytes.get(); }
-};
-
-written copy_span(output_folder& folder, image_source& image, const unpacked_file& span,
-                  copy_buffer& buffer) {
-  if (!folder.create_file(span.name.c_str())) return written::cannot_write;
-  folder.expect_size(span.size);
-  for (std::uint64_t done = 0; done < span.size;) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), span.size - done));
-    if (!image.read(span.offset + done, buffer.data(), count)) return written::cannot_read;
-    if (!folder.write(buffer.data(), count)) return written::cannot_write;
-    done += count;
-  }
-  return folder.close_file() ? written::done : written::cannot_write;
-}
-
-written write_all_files(output_folder& folder, image_source& image, const unpack_plan& plan,
-                        copy_buffer& buffer) {
-  written w = copy_span(folder, image, plan.core, buffer);
-  if (w == written::done) w = copy_span(folder, image, plan.ipl_rom, buffer);
-  for (int k = 0; w == written::done && k < plan.directory.title_count; ++k) {
-    w = copy_span(folder, image, plan.tapes[k], buffer);
-  }
-  if (w == written::done) {
-    w = write_file(folder, default_config_path, plan.config.data(), plan.config.size());
-  }
-  return w;
-}
-
-// DIR without separators at its end, which name no other folder.
+// DIR without separators at its end, which name no other folder: a name
+// given with a separator at its end is the same name, and a file or a link
+// there is as taken as without it.
 std::string folder_target(const std::string& dir) {
   std::string target = dir;
   while (target.size() > 1 && is_path_separator(target.back())) target.pop_back();
@@ -73,17 +32,19 @@ failure commit_folder(disk& files, output_folder& folder, const std::string& tar
   return {failure_kind::cannot_write_folder, 0, dir};
 }
 
-// The folder written in the search's one pass over the image, from the
-// bytes as it reads them, by the last directory it has found so far, and
-// what the search has passed before that directory was found read again
-// (from the system's cache). When the search ends on that directory, only
-// QUENTARO.CFG and the commit are left; when it ends on a later one, or the
-// plan of the one so far fails, this folder is dropped, and the folder is
-// written after the search as with --at.
-class one_pass_folder : public search_observer {
+// The folder of a plan, written from the image's bytes front to back, each
+// piece into the file it belongs to: in the search's one pass, from the
+// bytes as it reads them, by the last directory it has found so far (what
+// the search has passed before that directory was found read again, from
+// the system's cache); or after the search, and with --at, reading the
+// image once more. When the search ends on the directory it planned by,
+// only the rest, QUENTARO.CFG and the commit are left; when it ends on a
+// later one, or the plan of the one so far fails, this folder is dropped,
+// and the folder is written after the search.
+class folder_writer : public search_observer {
  public:
-  one_pass_folder(disk& files, image_source& image, const std::string& image_name, given_part which,
-                  image_source& given, const std::string& given_name, const std::string& dir)
+  folder_writer(disk& files, image_source& image, const std::string& image_name, given_part which,
+                image_source& given, const std::string& given_name, const std::string& dir)
       : files_(files),
         image_(image),
         image_name_(image_name),
@@ -110,13 +71,61 @@ class one_pass_folder : public search_observer {
     return state_ == state::writing ? edge_after(at) : block_end;
   }
 
-  // After the search, which found `found`: whether this folder was written
-  // by it, and then what finishing it gave, with `plan` filled.
-  bool finish(const found_directory& found, unpack_plan& plan, failure& result) {
+  // After the search, which found `found`: whether this folder was begun
+  // by it in the search's pass, and then what finishing it gave, with
+  // `plan` filled.
+  bool finish_pass(const found_directory& found, unpack_plan& plan, failure& result) {
     if (state_ == state::waiting || state_ == state::dropped || plan_->directory.at != found.at) {
       drop();
       return false;
     }
+    result = finish();
+    if (!result) plan = *pass_plan_;
+    return true;
+  }
+
+  // The whole folder of `plan`, from the image's first byte.
+  failure write(const unpack_plan& plan) {
+    drop();
+    if (failure f = start(plan)) return f;
+    return finish();
+  }
+
+ private:
+  enum class state { waiting, writing, dropped, failed };
+
+  // In the search's pass: plans by the first directory found and makes the
+  // folder.
+  bool begin(const found_directory& so_far) {
+    state_ = state::dropped;
+    pass_plan_ = take_object<unpack_plan>();
+    if (pass_plan_ == nullptr) return false;
+    pass_plan_->directory = so_far;
+    // When it fails, the plan after the search says why.
+    if (plan_for_directory(image_, which_, given_, given_name_, image_name_, *pass_plan_)) {
+      return false;
+    }
+    if (failure f = start(*pass_plan_)) return fail(f);
+    return true;
+  }
+
+  // Makes the folder for `plan`, as yet empty, or says why it cannot.
+  failure start(const unpack_plan& plan) {
+    plan_ = &plan;
+    written_ = 0;
+    span_ = 0;
+    open_ = false;
+    if (files_.is_taken(target_.c_str())) return {failure_kind::folder_exists, 0, dir_};
+    if (buffer_ == nullptr) buffer_ = take_array<std::uint8_t>(search_block);
+    if (buffer_ == nullptr) return {failure_kind::no_memory_to_read, 0, image_name_};
+    folder_ = files_.create_folder(target_.c_str());
+    if (folder_ == nullptr) return {failure_kind::cannot_create_folder, 0, dir_};
+    state_ = state::writing;
+    return {};
+  }
+
+  // The image's bytes not yet written, QUENTARO.CFG and the commit.
+  failure finish() {
     if (state_ == state::writing && copy_up_to(image_.size())) {
       const std::string& config = plan_->config;
       if (folder_->create_file(default_config_path) &&
@@ -126,32 +135,7 @@ class one_pass_folder : public search_observer {
         failure_ = {failure_kind::cannot_write_folder, 0, dir_};
       }
     }
-    result = failure_;
-    if (!result) plan = *plan_;
-    return true;
-  }
-
- private:
-  enum class state { waiting, writing, dropped, failed };
-
-  // Plans by the first directory found and makes the folder.
-  bool begin(const found_directory& so_far) {
-    plan_ = take_object<unpack_plan>();
-    buffer_ = take_array<std::uint8_t>(search_block);
-    if (plan_ == nullptr || buffer_ == nullptr) {
-      state_ = state::dropped;
-      return false;
-    }
-    plan_->directory = so_far;
-    if (plan_for_directory(image_, which_, given_, given_name_, image_name_, *plan_)) {
-      state_ = state::dropped;  // the plan after the search says why
-      return false;
-    }
-    state_ = state::writing;
-    if (files_.is_taken(target_.c_str())) return fail({failure_kind::folder_exists, 0, dir_});
-    folder_ = files_.create_folder(target_.c_str());
-    if (folder_ == nullptr) return fail({failure_kind::cannot_create_folder, 0, dir_});
-    return true;
+    return failure_;
   }
 
   bool fail(const failure& f) {
@@ -163,6 +147,7 @@ class one_pass_folder : public search_observer {
 
   void drop() {
     state_ = state::dropped;
+    failure_ = {};
     folder_.reset();
   }
 
@@ -235,7 +220,8 @@ class one_pass_folder : public search_observer {
 
   state state_ = state::waiting;
   failure failure_;
-  taken_object<unpack_plan> plan_;
+  taken_object<unpack_plan> pass_plan_;  // the plan by the first directory found
+  const unpack_plan* plan_ = nullptr;    // the plan being written
   taken_array<std::uint8_t> buffer_;
   taken_object<output_folder> folder_;
   std::uint64_t written_ = 0;  // the image's bytes before this have gone out
@@ -248,40 +234,15 @@ class one_pass_folder : public search_observer {
 failure unpack_image(disk& files, image_source& image, const std::string& image_name,
                      const std::uint64_t* at, given_part which, image_source& given,
                      const std::string& given_name, const std::string& dir, unpack_plan& plan) {
+  folder_writer writer(files, image, image_name, which, given, given_name, dir);
   if (at == nullptr) {
-    const taken_object<one_pass_folder> one_pass =
-        take_object<one_pass_folder>(files, image, image_name, which, given, given_name, dir);
     plan = unpack_plan{};
-    if (failure f = locate_directory(image_name, image, nullptr, plan.directory, one_pass.get())) {
-      return f;
-    }
+    if (failure f = locate_directory(image_name, image, nullptr, plan.directory, &writer)) return f;
     failure result;
-    if (one_pass != nullptr && one_pass->finish(plan.directory, plan, result)) return result;
+    if (writer.finish_pass(plan.directory, plan, result)) return result;
     if (failure f = plan_for_directory(image, which, given, given_name, image_name, plan)) return f;
   } else if (failure f = plan_unpack(image, at, which, given, given_name, image_name, plan)) {
     return f;
   }
-  return write_unpacked_folder(files, image, image_name, plan, dir);
-}
-
-failure write_unpacked_folder(disk& files, image_source& image, const std::string& image_name,
-                              const unpack_plan& plan, const std::string& dir) {
-  // A name given with a separator at its end is the same name: a file or a
-  // link there is as taken as without it.
-  const std::string target = folder_target(dir);
-  if (files.is_taken(target.c_str())) return {failure_kind::folder_exists, 0, dir};
-  copy_buffer buffer;
-  if (buffer.data() == nullptr) return {failure_kind::no_memory_to_read, 0, image_name};
-  const taken_object<output_folder> folder = files.create_folder(target.c_str());
-  if (folder == nullptr) return {failure_kind::cannot_create_folder, 0, dir};
-  // Every way out below leaves nothing: the folder is removed unless committed.
-  switch (write_all_files(*folder, image, plan, buffer)) {
-    case written::done:
-      break;
-    case written::cannot_read:
-      return {failure_kind::cannot_read, 0, image_name};
-    case written::cannot_write:
-      return {failure_kind::cannot_write_folder, 0, dir};
-  }
-  return commit_folder(files, *folder, target, dir);
+  return writer.write(plan);
 }

@@ -140,8 +140,9 @@ append_status folder_disk::append_whole(output_file&, const char* path, std::uin
   }
 }
 
-taken_object<image_source> folder_disk::open_image(const char* path) {
+taken_object<image_source> folder_disk::open_image(const char* path, no_image& why) {
   const int id = find_in_folder(path);
+  why = id == host_folder ? no_image::not_a_file : no_image::cannot_open;
   if (id < 0) return nullptr;
   return take_object<host_image>(id);
 }

@@ -21,7 +21,7 @@ class folder_disk : public disk {
   // picked files, and their bytes are read only when it is saved.
   append_status append_whole(output_file& output, const char* path, std::uint64_t size) override;
   // A file of the folder as an image, read through the host.
-  taken_object<image_source> open_image(const char* path) override;
+  taken_object<image_source> open_image(const char* path, no_image& why) override;
   // The page makes no folder: it hands an unpacked image's files to the form.
   taken_object<output_folder> create_folder(const char*) override { return nullptr; }
   bool is_taken(const char* path) override;

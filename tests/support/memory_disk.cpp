@@ -178,7 +178,8 @@ append_status memory_disk::append_whole(output_file& output, const char* path, s
                                                     : append_status::cannot_write;
 }
 
-taken_object<image_source> memory_disk::open_image(const char* path) {
+taken_object<image_source> memory_disk::open_image(const char* path, no_image& why) {
+  why = folders.count(path) != 0 ? no_image::not_a_file : no_image::cannot_open;
   const auto file = files.find(path);
   if (file == files.end()) return nullptr;
   return take_object<memory_image>(file->second, unreadable.count(path) != 0);

@@ -64,7 +64,12 @@ class memory_disk : public disk {
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
   taken_object<output_file> create_output(const char* path) override;
   append_status append_whole(output_file& output, const char* path, std::uint64_t size) override;
-  taken_object<image_source> open_image(const char* path) override;
+  taken_object<image_source> open_image(const char* path, no_image& why) override;
+  // The same, for a test that need not know why.
+  taken_object<image_source> open_image(const char* path) {
+    no_image why;
+    return open_image(path, why);
+  }
   taken_object<output_folder> create_folder(const char* path) override;
   bool is_taken(const char* path) override;
 
