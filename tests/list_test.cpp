@@ -72,7 +72,7 @@ TEST_F(ListRoundTrip, SizesOffsetsNamesAndButtons) {
       "2 \"Game Two\" 30 bytes at 342\n"
       "3 \"Exactly16Letters\" 30 bytes at 372: A=/ B=SHIFT L=KANA R=: START=F5\n"
       "4 \"Say \\\"hi\\\" \\\\ there\" 100 bytes at 402\n"
-      "5 \"Caf\\xC3\\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
+      "5 \"Caf\xC3\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
 }
 
 TEST_F(ListRoundTrip, TheExampleOfTheManualPage) {
