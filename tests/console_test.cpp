@@ -383,6 +383,31 @@ TEST_F(ConsoleWindow, NamesShowAsWritten) {
   EXPECT_TRUE(ws.exists("出力/QUENTARO.CFG"));
 }
 
+// A name that is text shows as text, on a terminal and on a console
+// whatever its code page, and its other bytes escaped: the same bytes from
+// a pipe.
+TEST_F(ConsoleWindow, ListedNamesShowAsText) {
+  ws.write("QUENTARO.CFG",
+           core_and_ipl_rom +
+               "TITLE: ブロック\nTAPEIMG: a.tape\nTITLE: Café Ölçü\nTAPEIMG: a.tape\n"
+               "TITLE: ブロックくずし\nTAPEIMG: a.tape\n"
+               "TITLE: \xE2\x80\xAEtxt\x01\nTAPEIMG: b.tape\n");
+  ASSERT_EQ(pack_in(ws).status, 0);
+  const std::string listing =
+      "QUENTARO.GBA: 4 titles, directory at byte 400, 2114 bytes of tape data, image 2674 bytes\n"
+      "1 \"ブロック\" 700 bytes at 160\n"
+      "2 \"Café Ölçü\" 700 bytes at 860\n"
+      "3 \"ブロックく\\xE3\" 700 bytes at 1560\n"
+      "4 \"\\xE2\\x80\\xAEtxt\\x01\" 14 bytes at 2260\n";
+  run_options options;
+  options.cwd = ws.dir();
+  const run_result piped = run_tool(list_program, {}, options);
+  EXPECT_EQ(piped.out, listing);
+  EXPECT_EQ(piped.status, 0);
+  const run_result shown_run = in_terminal(ws.dir(), list_program, {});
+  EXPECT_EQ(shown_run.out, listing + (testing_windows_tools() ? enter_prompt + "\n" : ""));
+}
+
 // Explorer starts the packer with the dropped file's absolute path, in a
 // current folder of its own choice.
 TEST_F(ConsoleWindow, AConfigurationDroppedOnThePackerPacksInItsFolder) {

@@ -140,7 +140,10 @@ failure read_line(char* line, run_context& context, disk& files) {
 // until a line feed ends one and the reads line up again. A read that
 // ends, without a line feed, before it is full ended at a NUL (or at the
 // end): the line ends with it there, as the rest of a read after a NUL is
-// dropped, and the reads go on as they come.
+// dropped, and the reads go on as they come. So every line is what it is
+// without the mark but where a NUL stands in a read after the first before
+// the first line feed: the bytes dropped after it are then those of this
+// read, three further on.
 class without_byte_order_mark : public line_source {
  public:
   explicit without_byte_order_mark(line_source& lines) : lines_(lines) {}
@@ -151,8 +154,9 @@ class without_byte_order_mark : public line_source {
       state_ = state::passing;
       const line_read read = lines_.read_line(line);
       if (read != line_read::line || std::strncmp(line, byte_order_mark, 3) != 0) return read;
-      take_piece(line, 3);
       state_ = state::joining;
+      take_piece(line, 3);
+      if (piece_length_ == 0 && cut_) return after_mark_alone(line);
     }
     return joined_line(line);
   }
@@ -169,16 +173,27 @@ class without_byte_order_mark : public line_source {
     cut_ = length < line_capacity - 1 && (length == 0 || read[length - 1] != '\n');
   }
 
+  // A first read of the mark alone ended at the end, or at a NUL, which
+  // made an empty line: the next read tells which, and is kept.
+  line_read after_mark_alone(char (&line)[line_capacity]) {
+    char read[line_capacity];
+    const line_read next = lines_.read_line(read);
+    if (next != line_read::line) return next;
+    take_piece(read, 0);
+    line[0] = '\0';
+    return line_read::line;
+  }
+
   line_read joined_line(char (&line)[line_capacity]) {
     std::size_t length = 0;
     bool ended = false;
     while (!ended) {
       if (at_ == piece_length_) {
         char read[line_capacity];
-        const line_read next = cut_ ? line_read::end : lines_.read_line(read);
-        if (next == line_read::error) return next;
-        if (next == line_read::end) {
+        const line_read next = cut_ ? line_read::line : lines_.read_line(read);
+        if (cut_ || next != line_read::line) {
           state_ = state::passing;
+          if (!cut_ && (length == 0 || next == line_read::error)) return next;
           break;
         }
         take_piece(read, 0);
@@ -187,7 +202,6 @@ class without_byte_order_mark : public line_source {
     }
     if (ended && at_ == piece_length_ && line[length - 1] == '\n') state_ = state::passing;
     line[length] = '\0';
-    if (length == 0) return lines_.read_line(line);
     return line_read::line;
   }
 
