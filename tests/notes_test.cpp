@@ -120,6 +120,9 @@ TEST(FindNotes, FromTheFailureAndWhatTheDiskShows) {
        here,
        {{k::in_quotes, {"\"t.tape\"", "t.tape"}}}},
       {"QuoteAlone", {}, head + "TAPEIMG: \"\n", here, {}},
+      {"Backslashes", {}, head + "TAPEIMG: tapes\\a.tape\n", here,
+       {{k::backslashes, {"tapes\\a.tape", "tapes/a.tape"}}}},
+      {"BackslashesToNothing", {}, head + "TAPEIMG: tapes\\b.tape\n", here, {}},
       {"NearInItsFolder",
        {},
        head + "TAPEIMG: tapes/b.tape\n",
@@ -283,7 +286,7 @@ std::string utf16le(const std::string& ascii) {
 
 std::vector<noted_run> noted_runs() {
   const std::string folder = "{folder}";  // the run's, as the tool says it
-  return {
+  std::vector<noted_run> runs = {
       {"EmptyFile",
        {{"QUENTARO.CFG", base + "TAPEIMG: maths.tape\n"}},
        {},
@@ -386,6 +389,19 @@ std::vector<noted_run> noted_runs() {
        "文字が途中で切れます: \"ブロックく\\xE3\"\n",
        "ブロックくずし"},
   };
+  // Where '\\' is no separator.
+  if (!testing_windows_tools()) {
+    runs.push_back(
+        {"Backslashes",
+         {{"QUENTARO.CFG", base + "TAPEIMG: tapes\\inside.tape\n"}, {"tapes/", ""}},
+         {},
+         "4: Cannot find 'tapes\\inside.tape'\n",
+         "Note: 'tapes\\inside.tape' has a backslash, which on this system is part of a name, not a "
+         "separator between folders as on Windows: write it tapes/inside.tape.\n",
+         "注: 「tapes\\inside.tape」には\\（バックスラッシュ）がありますが、このシステムでは\\は名前の"
+         "一部で、Windowsのようなフォルダーの区切りではありません。「tapes/inside.tape」と書いてください。\n"});
+  }
+  return runs;
 }
 
 // `{folder}` in a text as the folder of the run, as the tool says it.

@@ -1,5 +1,6 @@
 #include "notes/find_notes.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "config/config_syntax.h"
@@ -44,8 +45,8 @@ void near_note(const std::string& path, disk& files, std::vector<note>& notes) {
 }
 
 // Why the file a line names was not found: quotes around it, what is
-// there instead, the file beside a configuration elsewhere, or a name
-// nearly its own.
+// there instead, folders parted as on Windows, the file beside a
+// configuration elsewhere, or a name nearly its own.
 void path_notes(const std::string& path, const note_place& place, disk& files,
                 std::vector<note>& notes) {
   if (path.size() > 2 && path.front() == '"' && path.back() == '"') {
@@ -63,6 +64,16 @@ void path_notes(const std::string& path, const note_place& place, disk& files,
       return;
     default:
       return;
+  }
+  // Written as on Windows, where this system takes '\\' as part of a name.
+  if (!is_path_separator('\\') && path.find('\\') != std::string::npos) {
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const path_kind there = files.look_at(slashed.c_str());
+    if (there != path_kind::nothing && there != path_kind::unknown) {
+      add(notes, note_kind::backslashes, {path, slashed});
+      return;
+    }
   }
   const std::string config_folder = place.config_path.substr(0, folder_length(place.config_path));
   if (is_relative(path) && !is_current_folder(config_folder)) {

@@ -13,6 +13,9 @@ inline constexpr note_words notes_en[] = {
     {note_kind::in_quotes,
      "The path {1} has quotes around it, as Explorer's \"Copy as path\" gives it, and they count "
      "as part of the name: write it without them, as {2}."},
+    {note_kind::backslashes,
+     "'{1}' has a backslash, which on this system is part of a name, not a separator between "
+     "folders as on Windows: write it {2}."},
     {note_kind::beside_config,
      "'{1}' is in {2}, beside the configuration, but the paths in a configuration are read from "
      "the current folder: run quentaro-pack in {2}."},
