@@ -15,7 +15,7 @@
   X(empty_file, 1)         /* the path: a file of 0 bytes */                                \
   X(folder_named, 1)       /* the path: a folder, not a file */                             \
   X(in_quotes, 2)          /* the path in its quotes, and without them */                   \
-  X(backslashes, 2)        /* the path, and the path with '/' for each '\\' */                \
+  X(backslashes, 2)        /* the path, and the path with '/' for each '\\' */              \
   X(beside_config, 2)      /* the path, and the configuration's folder where it is */       \
   X(beside_config_drop, 2) /* the same, where a configuration can be dropped on the tool */ \
   X(near_name, 2)          /* the path, and the path of the file nearly so named */         \
