@@ -120,7 +120,10 @@ TEST(FindNotes, FromTheFailureAndWhatTheDiskShows) {
        here,
        {{k::in_quotes, {"\"t.tape\"", "t.tape"}}}},
       {"QuoteAlone", {}, head + "TAPEIMG: \"\n", here, {}},
-      {"Backslashes", {}, head + "TAPEIMG: tapes\\a.tape\n", here,
+      {"Backslashes",
+       {},
+       head + "TAPEIMG: tapes\\a.tape\n",
+       here,
        {{k::backslashes, {"tapes\\a.tape", "tapes/a.tape"}}}},
       {"BackslashesToNothing", {}, head + "TAPEIMG: tapes\\b.tape\n", here, {}},
       {"NearInItsFolder",
@@ -396,10 +399,13 @@ std::vector<noted_run> noted_runs() {
          {{"QUENTARO.CFG", base + "TAPEIMG: tapes\\inside.tape\n"}, {"tapes/", ""}},
          {},
          "4: Cannot find 'tapes\\inside.tape'\n",
-         "Note: 'tapes\\inside.tape' has a backslash, which on this system is part of a name, not a "
+         "Note: 'tapes\\inside.tape' has a backslash, which on this system is part of a name, not "
+         "a "
          "separator between folders as on Windows: write it tapes/inside.tape.\n",
-         "注: 「tapes\\inside.tape」には\\（バックスラッシュ）がありますが、このシステムでは\\は名前の"
-         "一部で、Windowsのようなフォルダーの区切りではありません。「tapes/inside.tape」と書いてください。\n"});
+         "注: "
+         "「tapes\\inside.tape」には\\（バックスラッシュ）がありますが、このシステムでは\\は名前の"
+         "一部で、Windowsのようなフォルダーの区切りではありません。「tapes/"
+         "inside.tape」と書いてください。\n"});
   }
   return runs;
 }
