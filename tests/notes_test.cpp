@@ -278,6 +278,8 @@ struct noted_run {
   std::string packed = {};  // for a run that packs: the name its image holds
 };
 
+void PrintTo(const noted_run& run, std::ostream* out) { *out << run.name; }
+
 const std::string core_and_rom = "CORE: core.bin\nIPLROM: ipl.rom\n";
 const std::string base = core_and_rom + "TITLE: Blocks\n";
 
