@@ -134,6 +134,7 @@ TEST(ConfigReader, AByteOrderMarkIsReadAsNone) {
                                     "TITLE: " + std::string(300, 'n') + "\nTAPEIMG: a\n"};
   for (const std::size_t comment : {250, 251, 252, 253, 254, 255, 256, 508, 509, 510, 600}) {
     texts.push_back("#" + std::string(comment, 'x') + tail);
+    texts.push_back("#" + std::string(comment, 'x'));  // to the end, with no line feed
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(testing::PrintToString(text));

@@ -185,15 +185,24 @@ class without_byte_order_mark : public line_source {
   }
 
   line_read joined_line(char (&line)[line_capacity]) {
+    if (at_ == piece_length_ && cut_) {
+      // A read that ended early, taken whole by the line before.
+      state_ = state::passing;
+      return lines_.read_line(line);
+    }
     std::size_t length = 0;
     bool ended = false;
     while (!ended) {
+      if (at_ == piece_length_ && cut_) {
+        state_ = state::passing;  // the line ends where its read's text ended
+        break;
+      }
       if (at_ == piece_length_) {
         char read[line_capacity];
-        const line_read next = cut_ ? line_read::line : lines_.read_line(read);
-        if (cut_ || next != line_read::line) {
+        const line_read next = lines_.read_line(read);
+        if (next != line_read::line) {
           state_ = state::passing;
-          if (!cut_ && (length == 0 || next == line_read::error)) return next;
+          if (length == 0 || next == line_read::error) return next;
           break;
         }
         take_piece(read, 0);
