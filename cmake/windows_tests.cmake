@@ -137,7 +137,7 @@ if(BUILD_TESTING)
     ListDemo ListRoundTrip ListOutput ListHelp ListVersion
     Configurations/PackRefuses ButtonLines/PackButtonRefuses Images/ListRefuses
     UnpackRoundTrip Cartridges/UnpackRoundTrip Images/UnpackRefuses
-    UnpackHelp UnpackVersion UnpackWindows ConsoleWindow PackCodePage)
+    UnpackHelp UnpackVersion UnpackWindows ConsoleWindow PackCodePage Notes/PackNotes)
   set(quentaro_wine_left_out
     # resource limits
     PackOutput.FailedWritesLeaveTheOldImageAndNoTemporaryFile
@@ -186,10 +186,10 @@ if(BUILD_TESTING)
   endfunction()
   quentaro_wine_suites("" wine "${QUENTARO_WINE_ENVIRONMENT}" ${quentaro_wine_suites})
   # Again where the system code page is Shift_JIS: names in it, UTF-8 names
-  # beside them, and both on a console.
+  # beside them, both on a console, and the notes in Japanese.
   if(quentaro_japanese)
     quentaro_wine_suites(Japanese. wine_japanese "${quentaro_wine_japanese_environment}"
-                         PackCodePage PackPaths ConsoleWindow)
+                         PackCodePage PackPaths ConsoleWindow Notes/PackNotes)
   endif()
 endif()
 

@@ -118,6 +118,45 @@ TEST(ConfigReader, TapeTotalNeverWraps) {
   EXPECT_EQ(r.context->tape_total, 2147483647);
 }
 
+// A UTF-8 byte order mark at the very start: every text reads as the same
+// text without it, line for line, a first line longer than one read, one
+// cut at a read's end and one with a NUL in its first read among them.
+TEST(ConfigReader, AByteOrderMarkIsReadAsNone) {
+  const std::string tail = "TITLE: T\nTAPEIMG: a\n";
+  std::vector<std::string> texts = {"",
+                                    "\n",
+                                    "TITLE: T\nTAPEIMG: a\n",
+                                    "FOO\n",
+                                    "TITLE: T",
+                                    " CORE: core\n",
+                                    std::string("#x\0TITLE: U\n", 12) + tail,
+                                    std::string("\0TITLE: U\n", 10) + tail,
+                                    "TITLE: " + std::string(300, 'n') + "\nTAPEIMG: a\n"};
+  for (const std::size_t comment : {250, 251, 252, 253, 254, 255, 256, 508, 509, 510, 600}) {
+    texts.push_back("#" + std::string(comment, 'x') + tail);
+    texts.push_back("#" + std::string(comment, 'x'));  // to the end, with no line feed
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    memory_disk files = disk_with_inputs();
+    const read_result plain = read_text(files, text);
+    const read_result marked = read_text(files, "\xEF\xBB\xBF" + text);
+    EXPECT_EQ(format_message(marked.stopped), format_message(plain.stopped));
+    EXPECT_EQ(marked.context->line_number, plain.context->line_number);
+    ASSERT_EQ(marked.context->catalogue.title_count(), plain.context->catalogue.title_count());
+    for (int k = 0; k < plain.context->catalogue.title_count(); ++k) {
+      const title_record& a = marked.context->catalogue.records[k];
+      const title_record& b = plain.context->catalogue.records[k];
+      EXPECT_EQ(std::string(a.name, name_length), std::string(b.name, name_length));
+      EXPECT_EQ(a.tape_count, b.tape_count);
+    }
+  }
+  // Only the first three bytes: a second mark is a line's bytes.
+  memory_disk files = disk_with_inputs();
+  EXPECT_EQ(format_message(read_text(files, "\xEF\xBB\xBF\xEF\xBB\xBF" + tail).stopped),
+            "1: Illegal identifier\n");
+}
+
 // Splits bytes into lines through the real file stream and through the
 // in-memory stand-in; both must cut the same lines.
 std::vector<std::string> lines_of(line_source& source) {

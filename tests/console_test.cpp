@@ -16,6 +16,7 @@
 #include "pack/pack_run.h"
 #include "support/in_process.h"
 #include "support/layout_image.h"
+#include "support/terminal.h"
 #include "support/tool_paths.h"
 
 namespace {
@@ -32,7 +33,6 @@ const std::string pack_help =
     "The image is QUENTARO.GBA in the current folder, replaced if it is there.\n"
     "Relative paths in the configuration are taken from the current folder too.\n";
 const std::string pack_version = "quentaro-pack " QUENTARO_VERSION "\n";
-const std::string enter_prompt = "Press Enter to close this window.\n";
 
 struct answered {
   std::vector<std::string> args;
@@ -276,48 +276,6 @@ TEST_F(PackDropRun, AFolderThatCannotBeEnteredIsSaid) {
   }
 }
 
-// What a terminal shows of what Wine's console writes to it: a character at
-// a time between control sequences, with a move to the right for a space.
-std::string shown(const std::string& raw) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r') continue;
-    if (raw[i] != '\x1b' || i + 1 == raw.size()) {
-      text += raw[i];
-    } else if (raw[i + 1] == '[') {
-      std::size_t end = i + 2;
-      while (end < raw.size() && (raw[end] < '@' || raw[end] > '~')) ++end;
-      if (end < raw.size() && raw[end] == 'C') {
-        const int moves = std::atoi(raw.substr(i + 2, end - i - 2).c_str());
-        text.append(static_cast<std::size_t>(moves > 0 ? moves : 1), ' ');
-      }
-      i = end;
-    } else if (raw[i + 1] == ']') {
-      const std::size_t end = raw.find('\a', i);
-      i = end == std::string::npos ? raw.size() : end;
-    } else {
-      ++i;
-    }
-  }
-  return text;
-}
-
-// Runs a tool in a terminal of its own, types Enter once the prompt shows
-// (if it does), and returns what the terminal showed.
-run_result in_terminal(const std::string& cwd, const std::string& program,
-                       const std::vector<std::string>& args) {
-  run_options options;
-  options.cwd = cwd;
-  options.terminal = true;
-  tool_process process(program, args, options);
-  const bool prompted = process.read_until(
-      [](const std::string& raw) { return shown(raw).find(enter_prompt) != std::string::npos; });
-  if (prompted) process.write_stdin("\r");
-  run_result run = process.finish();
-  run.out = shown(run.out);
-  return run;
-}
-
 class ConsoleWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -403,11 +361,29 @@ TEST_F(ConsoleWindow, NamesShowAsWritten) {
   EXPECT_TRUE(ws.exists("出力/QUENTARO.CFG"));
 }
 
-// A Linux path as Wine's programs name it: on the drive Z:, which is /.
-std::string windows_path(const std::string& path) {
-  std::string windows = "Z:" + path;
-  for (char& c : windows) c = c == '/' ? '\\' : c;
-  return windows;
+// A name that is text shows as text, on a terminal and on a console
+// whatever its code page, and its other bytes escaped: the same bytes from
+// a pipe.
+TEST_F(ConsoleWindow, ListedNamesShowAsText) {
+  ws.write("QUENTARO.CFG",
+           core_and_ipl_rom +
+               "TITLE: ブロック\nTAPEIMG: a.tape\nTITLE: Café Ölçü\nTAPEIMG: a.tape\n"
+               "TITLE: ブロックくずし\nTAPEIMG: a.tape\n"
+               "TITLE: \xE2\x80\xAEtxt\x01\nTAPEIMG: b.tape\n");
+  ASSERT_EQ(pack_in(ws).status, 0);
+  const std::string listing =
+      "QUENTARO.GBA: 4 titles, directory at byte 400, 2114 bytes of tape data, image 2674 bytes\n"
+      "1 \"ブロック\" 700 bytes at 160\n"
+      "2 \"Café Ölçü\" 700 bytes at 860\n"
+      "3 \"ブロックく\\xE3\" 700 bytes at 1560\n"
+      "4 \"\\xE2\\x80\\xAEtxt\\x01\" 14 bytes at 2260\n";
+  run_options options;
+  options.cwd = ws.dir();
+  const run_result piped = run_tool(list_program, {}, options);
+  EXPECT_EQ(piped.out, listing);
+  EXPECT_EQ(piped.status, 0);
+  const run_result shown_run = in_terminal(ws.dir(), list_program, {});
+  EXPECT_EQ(shown_run.out, listing + (testing_windows_tools() ? enter_prompt + "\n" : ""));
 }
 
 // Explorer starts the packer with the dropped file's absolute path, in a
@@ -433,11 +409,14 @@ TEST_F(ConsoleWindow, AConfigurationDroppedOnThePackerPacksInItsFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(ws.path("elsewhere")));
 }
 
+// The current folder stays, and no Enter is asked for; a note, for the
+// person at the prompt, says where paths are read from.
 TEST_F(ConsoleWindow, FromACommandPromptNothingChanges) {
   // On Linux a terminal is such a console; under Wine the command prompt
-  // shares its console with the tool.
+  // shares its console with the tool. The notes are in English here, and
+  // under Wine in the suite's language.
   const auto from_a_prompt = [&](const std::string& cwd, std::vector<std::string> args) {
-    if (!testing_windows_tools()) return in_terminal(cwd, pack_program, args);
+    if (!testing_windows_tools()) return in_terminal(cwd, pack_program, args, {"LC_ALL=C"});
     args.insert(args.begin(), {"/c", windows_path(pack_program)});
     return in_terminal(cwd, "cmd.exe", args);
   };
@@ -453,7 +432,29 @@ TEST_F(ConsoleWindow, FromACommandPromptNothingChanges) {
   run = from_a_prompt(ws.path("elsewhere"),
                       {testing_windows_tools() ? windows_path(config) : config});
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "1: Cannot find 'core.bin'\n");
+  const std::string folder =
+      testing_windows_tools() ? windows_path(ws.dir()) + "\\" : ws.dir() + "/";
+  const std::string note =
+      !testing_windows_tools()
+          ? "Note: 'core.bin' is in " + folder +
+                ", beside the configuration, but the paths in a configuration are read from the "
+                "current folder: run quentaro-pack in " +
+                folder + ".\n"
+      : tested_code_page() != 932
+          ? "Note: 'core.bin' is in " + folder +
+                ", beside the configuration, but the paths in a configuration are read from the "
+                "current folder: run quentaro-pack in " +
+                folder +
+                ", or drop the configuration onto quentaro-pack.exe, which packs it in its own "
+                "folder.\n"
+          : "注: 「core.bin」は設定ファイルと同じフォルダー「" + folder +
+                "」にありますが、設定ファイルに書いたパスは、ツールを実行したフォルダーを基準にしま"
+                "す。"
+                "「" +
+                folder +
+                "」でquentaro-packを実行するか、設定ファイルをquentaro-pack.exeに"
+                "ドロップしてください（設定ファイルのフォルダーでパックします）。\n";
+  EXPECT_EQ(run.out, "1: Cannot find 'core.bin'\n" + note);
   EXPECT_FALSE(ws.exists("QUENTARO.GBA"));
   EXPECT_TRUE(std::filesystem::is_empty(ws.path("elsewhere")));
 }

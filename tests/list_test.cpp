@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/directory_entry.h"
 #include "support/layout_image.h"
 #include "support/refusal_case.h"
 #include "support/tool_paths.h"
@@ -39,6 +40,38 @@ void expect_listing(const workspace& ws, const std::vector<std::string>& args,
 
 using ListRoundTrip = with_inputs<>;
 using ListOutput = with_inputs<>;
+
+// A name's text as itself, and every byte that is not text escaped: the
+// bytes of a control, a format character, a private or unassigned code
+// point, an ill-formed sequence, a character cut short at the end.
+TEST(QuotedName, TextAsItselfAndEveryOtherByteEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Café", "\"Café\""},
+      {"ブロック", "\"ブロック\""},
+      {"ブロックく\xE3", "\"ブロックく\\xE3\""},  // 16 bytes, the last character cut
+      {"Ελλάδα", "\"Ελλάδα\""},
+      {"Москва", "\"Москва\""},
+      {"ｶﾀ　Ｂ", "\"ｶﾀ　Ｂ\""},  // half and full width, the ideographic space
+      {"\xF0\x9F\x98\x80!", "\"\xF0\x9F\x98\x80!\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\x01\x7F\x1F", "\"\\x01\\x7F\\x1F\""},
+      {"\xE2\x80\xAEtxt", "\"\\xE2\\x80\\xAEtxt\""},  // a right-to-left override
+      {"\xE2\x80\x8B\xEF\xBB\xBF", "\"\\xE2\\x80\\x8B\\xEF\\xBB\\xBF\""},  // zero width
+      {"a\xC2\xA0"
+       "b\xC2\xAD",
+       "\"a\\xC2\\xA0b\\xC2\\xAD\""},                             // no-break space, soft hyphen
+      {"\xEE\x80\x80\xCD\xB8", "\"\\xEE\\x80\\x80\\xCD\\xB8\""},  // private use, unassigned
+      {"\xF0\x9F\xA4\x94", "\"\\xF0\\x9F\\xA4\\x94\""},           // past the table's pictographs
+      {"\xC3"
+       "A\xC0\xAF\xED\xA0\x80",
+       "\"\\xC3A\\xC0\\xAF\\xED\\xA0\\x80\""},  // ill-formed
+  };
+  for (const auto& [name, quoted] : cases) {
+    std::uint8_t entry[16] = {};
+    std::copy(name.begin(), name.end(), entry);
+    EXPECT_EQ(quote_name(entry), quoted) << name;
+  }
+}
 
 TEST(ListDemo, ListsWhatItPacks) {
   workspace ws;
@@ -72,7 +105,7 @@ TEST_F(ListRoundTrip, SizesOffsetsNamesAndButtons) {
       "2 \"Game Two\" 30 bytes at 342\n"
       "3 \"Exactly16Letters\" 30 bytes at 372: A=/ B=SHIFT L=KANA R=: START=F5\n"
       "4 \"Say \\\"hi\\\" \\\\ there\" 100 bytes at 402\n"
-      "5 \"Caf\\xC3\\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
+      "5 \"Caf\xC3\xA9 \\x01\\x7F!\" 50 bytes at 502\n");
 }
 
 TEST_F(ListRoundTrip, TheExampleOfTheManualPage) {

@@ -94,6 +94,17 @@ TEST_F(PackImage, NamesAreCutToSixteenBytesAndNulFilled) {
   EXPECT_EQ(image.substr(400 + 64, 16), std::string("x") + std::string(15, '\0'));
 }
 
+// As older Notepad saves it: the mark is no part of the first line, whose
+// number stays 1.
+TEST_F(PackImage, ConfigurationWithAByteOrderMarkIsReadAsWithout) {
+  ws.write("QUENTARO.CFG", "\xEF\xBB\xBF" + core_and_ipl_rom + "TITLE: Demo\r\nTAPEIMG: t1\r\n");
+  expect_image(ws, layout_image(in.core, in.ipl_rom, {{"Demo", {in.t1}}}));
+  expect_pack_refuses(ws,
+                      "\xEF\xBB\xBF"
+                      "CORE: nothing\n",
+                      "1: Cannot find 'nothing'\n");
+}
+
 TEST_F(PackImage, SameTapeNamedTwiceIsCopiedTwice) {
   ws.write("QUENTARO.CFG",
            core_and_ipl_rom + "TITLE: A\nTAPEIMG: t2\nTAPEIMG: t2\nTITLE: B\nTAPEIMG: t2\n");

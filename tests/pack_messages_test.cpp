@@ -97,9 +97,19 @@ const std::vector<refusal> refusals = {
     // Illegal identifiers
     {"UnknownWord", "FOO: bar\n", "1: Illegal identifier\n"},
     {"IndentedKeyword", " CORE: core.bin\n", "1: Illegal identifier\n"},
-    {"ByteOrderMark",
+    // A UTF-8 byte order mark is read as none: what follows it is the line.
+    {"IndentedAfterByteOrderMark",
      "\xEF\xBB\xBF"
-     "CORE: core.bin\n",
+     " CORE: core.bin\n",
+     "1: Illegal identifier\n"},
+    {"ByteOrderMarkNotAtTheStart",
+     core_and_ipl_rom + "\xEF\xBB\xBF"
+                        "TITLE: A\n",
+     "3: Illegal identifier\n"},
+    {"Utf16",
+     std::string("\xFF\xFE"
+                 "C\0O\0R\0E\0:\0",
+                 12),
      "1: Illegal identifier\n"},
     {"ColonAlone", core_and_ipl_rom + ": t1\n", "3: Illegal identifier\n"},
     // Line reads of at most 255 bytes

@@ -44,7 +44,7 @@ TEST_F(PackPaths, Utf8NamesInTheConfigurationOnTheCommandLineAndForTheImage) {
   EXPECT_EQ(listed.out,
             "カートリッジ.gba: 1 title, directory at byte 400, 100 bytes of tape data, image 564 "
             "bytes\n"
-            "1 \"\\xE3\\x82\\xB9\\xE3\\x82\\xBF\\xE3\\x83\\xBC\" 100 bytes at 64\n");
+            "1 \"スター\" 100 bytes at 64\n");
 }
 
 TEST_F(PackPaths, Utf8NamesInMessagesAreTheBytesWritten) {
@@ -52,14 +52,6 @@ TEST_F(PackPaths, Utf8NamesInMessagesAreTheBytesWritten) {
                       "4: Cannot find 'ないテープ.tape'\n");
   expect_refused(ws, "Config file '無い.cfg' was not found\n",
                  [&] { return pack_in(ws, {"無い.cfg"}); });
-}
-
-// The Windows name of a path here, through the drive that Wine gives the
-// whole file system by default.
-std::string windows_path(const std::string& path) {
-  std::string name = "Z:" + path;
-  for (char& c : name) c = c == '/' ? '\\' : c;
-  return name;
 }
 
 class PackWindows : public with_inputs<> {

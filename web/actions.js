@@ -6,26 +6,16 @@ import { config_name, image_name } from './config.js';
 import { console_header_of, console_title } from './console_header.js';
 import { files_zip } from './files_zip.js';
 import { fill_form, folder_form } from './form.js';
-import { habit_notes, head_size } from './habits.js';
+import { habit_notes } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
-import { hand_refusal, is_folder, message_text, refusal_words, run_end, subject_control, with_notes }
+import { hand_refusal, message_text, noted, refusal_words, run_end, subject_control, with_notes }
   from './refusal.js';
 import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
   from './results.js';
 import { make_save_check } from './saving.js';
-import { nearly } from './nearly.js';
 import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
-
-// The first `count` bytes of a Blob; none for no Blob or one that cannot be read.
-async function first_bytes(blob, count) {
-  try {
-    return blob ? new Uint8Array(await blob.slice(0, count).arrayBuffer()) : new Uint8Array();
-  } catch (error) {
-    return new Uint8Array();
-  }
-}
 
 // `ctx`: { store, runner, module (module.js's page_module), config
 // (config.js's make_config), results_view, listing_view, build_progress,
@@ -120,8 +110,7 @@ export function make_actions(ctx) {
     // In the form's terms alone: the command line's message speaks of a
     // configuration the user never wrote.
     const end = run_end(run, facts, {
-      lead: refusal_words(run, facts, { where: 'form', form: store.state.form, files: new Map(made.files.map(
-        (f) => [f.key, f.blob])), ...names }),
+      lead: refusal_words(run, facts, { where: 'form', form: store.state.form, ...names }),
       quote: null,
       control: () => hand_refusal(run, made, store.state.form, facts).control,
     });
@@ -140,18 +129,18 @@ export function make_actions(ctx) {
 
   // What the page knows of a folder's refusal beyond its message: the
   // habits its configuration shows; for a file it cannot find, a name in the
-  // folder nearly that one, or else, where the name is neither a folder nor
-  // a file of 0 bytes there, that the browser may have left it out; and the
-  // reads it refused.
-  async function folder_notes(run, found, files) {
-    const head = await first_bytes(found.get(config_name), head_size);
-    const notes = habit_notes(run, { head, paths: files.map((f) => f.key), facts });
+  // folder nearly that one (the module's note), or else, where the name is
+  // neither a folder nor a file of 0 bytes there, that the browser may have
+  // left it out; and the reads it refused.
+  function folder_notes(run, found, files) {
+    const notes = habit_notes(run, { paths: files.map((f) => f.key), facts });
     const not_found = [facts.failure.cannot_find, facts.failure.core_not_found].includes(run.kind);
     if (notes.length === 0 && not_found && !found.has(run.text)) {
-      const near = nearly(run.text, found.keys());
-      const folder = is_folder(run.text, found.keys());
-      if (near !== null) notes.push(() => words.did_you_mean(run.text, near));
-      else if (!folder && run.kind === facts.failure.cannot_find) notes.push(() => words.not_given_by_browser(run.text));
+      const near = noted(run, facts, 'near_name');
+      if (near) notes.push(() => words.did_you_mean(near.args[0], near.args[1]));
+      else if (!noted(run, facts, 'folder_named') && run.kind === facts.failure.cannot_find) {
+        notes.push(() => words.not_given_by_browser(run.text));
+      }
     }
     notes.push(...read_notes(run));
     return notes;
@@ -180,7 +169,7 @@ export function make_actions(ctx) {
     if (!check_passed) runner.stop('build');
     const run = check_passed ? await packing : checked;
     const end = run_end(run, facts, {
-      lead: refusal_words(run, facts, { where: 'folder', form: store.state.form, files: found, ...names }),
+      lead: refusal_words(run, facts, { where: 'folder', form: store.state.form, ...names }),
       control: () => subject_control(run.refusal, store.state.form, facts),
       notes: () => folder_notes(run, found, files),
     });

@@ -1,18 +1,12 @@
 // Where a habit of Windows explains why a folder was refused: its
-// configuration saved with a byte order mark or as UTF-16, a path in the
-// quotes Explorer's "Copy as path" puts around it, the configuration one
-// folder down, or a path in Japanese Windows' code page (Shift_JIS), which
-// quentaro-pack.exe reads there and the page does not. What the page says of it stands beside the command line's
-// message, which stays as it is.
+// configuration saved as UTF-16 or a path in the quotes Explorer's "Copy as
+// path" puts around it, which the module's notes say (as the tools' notes
+// do), the configuration one folder down, or a path in Japanese Windows' code
+// page (Shift_JIS), which quentaro-pack.exe reads there and the page does
+// not. What the page says of it stands beside the command line's message,
+// which stays as it is. (A byte order mark of UTF-8 is read as none.)
 import { config_name } from './config.js';
 import { words } from './words.js';
-
-// How many bytes of the configuration habit_notes looks at.
-export const head_size = 3;
-
-// Text saved as UTF-16 by Windows begins with its byte order mark, in
-// either order.
-const utf16 = (head) => (head[0] === 0xff && head[1] === 0xfe) || (head[0] === 0xfe && head[1] === 0xff);
 
 // The name that a path which is not UTF-8 has in Shift_JIS, or null.
 function shift_jis_name(bytes) {
@@ -28,20 +22,18 @@ function shift_jis_name(bytes) {
   }
 }
 
-// What to say beside the refusal `run` ({ kind, text }) of a folder whose
-// files have `paths` and whose configuration begins with the bytes `head`
-// (none when it has no configuration). `facts`: the module's.
-export function habit_notes(run, { head, paths, facts }) {
+// What to say beside the refusal `run` ({ kind, text, notes }) of a folder
+// whose files have `paths`. `facts`: the module's.
+export function habit_notes(run, { paths, facts }) {
   if (run.kind === facts.failure.config_not_found) {
     const folders = paths.filter((path) => path.endsWith(`/${config_name}`) &&
       path.indexOf('/') === path.length - config_name.length - 1).map((path) => path.split('/')[0]);
     return folders.length ? [() => words.config_one_folder_down(config_name, folders)] : [];
   }
   const notes = [];
-  if (head[0] === 0xef && head[1] === 0xbb && head[2] === 0xbf) notes.push(() => words.config_with_bom(config_name));
-  else if (utf16(head)) notes.push(() => words.config_as_utf16(config_name));
-  if (run.text.length > 2 && run.text.startsWith('"') && run.text.endsWith('"')) {
-    notes.push(() => words.path_in_quotes(run.text, run.text.slice(1, -1)));
+  for (const { kind, args } of run.notes ?? []) {
+    if (kind === facts.note.config_utf16) notes.push(() => words.config_as_utf16(config_name));
+    else if (kind === facts.note.in_quotes) notes.push(() => words.path_in_quotes(args[0], args[1]));
   }
   const missing = run.kind === facts.failure.cannot_find || run.kind === facts.failure.core_not_found;
   const name = missing ? shift_jis_name(run.text_bytes) : null;

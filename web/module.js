@@ -21,8 +21,9 @@ export const compile_module = (hex) => WebAssembly.compile(hex_bytes(hex));
 // answered with nothing.
 const host_imports = {
   page: ['constant', 'word', 'key', 'config_text'],
-  run: ['find', 'size', 'read', 'output_begin', 'output_write', 'output_join', 'output_commit', 'output_discard',
-    'outcome', 'listing', 'layout', 'title', 'button', 'source', 'refusal', 'unpacked_file', 'unpacked_config'],
+  run: ['find', 'size', 'read', 'folder_name', 'output_begin', 'output_write', 'output_join', 'output_commit',
+    'output_discard', 'outcome', 'listing', 'layout', 'title', 'button', 'source', 'refusal', 'note', 'unpacked_file',
+    'unpacked_config'],
 };
 
 // The host of an instance of `module` on `side` ('page' or 'run'), which
@@ -164,10 +165,25 @@ export function run_module(module, job, io) {
     const parts = f.key.split('/');
     for (let n = 1; n < parts.length; ++n) folders.add(parts.slice(0, n).join('/'));
   }
+  // The names of each folder's files, by the folder's key ('' for the top),
+  // made when a note first asks.
+  let folder_names = null;
+  const names_in = (folder) => {
+    if (!folder_names) {
+      folder_names = new Map();
+      for (const { key } of job.files) {
+        const slash = key.lastIndexOf('/');
+        const at = slash < 0 ? '' : key.slice(0, slash);
+        if (!folder_names.has(at)) folder_names.set(at, []);
+        folder_names.get(at).push(encoder.encode(key.slice(slash + 1)));
+      }
+    }
+    return folder_names.get(folder) ?? [];
+  };
 
   const result = {
     kind: 0, line: 0, text: '', text_bytes: new Uint8Array(0), message: '', listed: false, listing: '',
-    layout: null, titles: [], sources: [], image: null, refusal: null,
+    layout: null, titles: [], sources: [], image: null, refusal: null, notes: [],
   };
   let instance = null;
   const memory = () => new Uint8Array(instance.exports.memory.buffer);
@@ -189,6 +205,11 @@ export function run_module(module, job, io) {
     },
     size: (id) => job.files[id].size,
     read: (id, offset, ptr, count) => io.read(id, offset, view(ptr, count)),
+    folder_name(ptr, length, index, into, capacity) {
+      const name = names_in(text_at(ptr, length))[index];
+      if (name && name.length <= capacity) view(into, name.length).set(name);
+      return name ? name.length : 0;
+    },
     output_begin: () => io.begin(),
     output_write: (ptr, size) => io.write(view(ptr, size)),
     output_join: (id) => io.join(id),
@@ -226,6 +247,16 @@ export function run_module(module, job, io) {
     // that line's number.
     refusal(subject, title, tape, slot, line, reason_ptr, reason_length) {
       result.refusal = { subject, title, tape, slot, line, reason: text_at(reason_ptr, reason_length) };
+    },
+    // A note on the run's end: its kind (a number of `facts.note`) and its
+    // arguments, as texts.
+    note(kind, ptr, length) {
+      const bytes = bytes_at(ptr, length);
+      const args = [];
+      for (let at = 0, end = bytes.indexOf(0); end >= 0; at = end + 1, end = bytes.indexOf(0, at)) {
+        args.push(decoder.decode(bytes.subarray(at, end)));
+      }
+      result.notes.push({ kind, args });
     },
     unpacked_file(role, title, name_ptr, name_length, offset, size) {
       (result.unpacked ||= { files: [], config: null }).files.push(

@@ -60,9 +60,9 @@ export function hand_refusal(result, config, form, facts) {
   return { control: which, text };
 }
 
-// Whether `name` is a folder among the files of `keys` (paths with '/'): a
-// folder has no file of its own, only files under it.
-export const is_folder = (name, keys) => [...keys].some((key) => key.startsWith(`${name}/`));
+// The module's note of this kind (its name in `facts.note`) on a run, or
+// undefined: what the run found where it looked, as the tools find it.
+export const noted = (run, facts, kind) => (run.notes ?? []).find((note) => note.kind === facts.note[kind]);
 
 // The name of a number of one of the module's groups of facts.
 const name_in = (group, number) => Object.keys(group).find((name) => group[name] === number) ?? '';
@@ -87,18 +87,17 @@ function subject_text(refusal, form, facts, name) {
 // The page's words for a refused run, in the form's terms: what is wrong
 // and what to do, as the catalogue has it for the run's failure kind.
 // `where`: 'form', 'folder', 'image' or 'edit' (see the catalogue's
-// `refusals`); `form`: the form it is about, if any; `files`: the picked
-// files by the names the run knew them by, if any.
-export function refusal_words(run, facts, { where, form = null, files = null, config, image }) {
+// `refusals`); `form`: the form it is about, if any. What the run found of
+// the file it names (empty, a folder) is the module's notes'.
+export function refusal_words(run, facts, { where, form = null, config, image }) {
   const refusal = run.refusal ?? { subject: facts.subject.none, title: -1, tape: -1, slot: -1 };
   const name = run.text;
-  const file = files?.get(name);
   const context = () => ({
     where, config, image, name, titles: facts.limit.titles,
     subject: subject_text(refusal, form, facts, name),
     subject_kind: name_in(facts.subject, refusal.subject),
-    empty: file !== undefined && file.size === 0,
-    folder: file === undefined && !!files && is_folder(name, files.keys()),
+    empty: !!noted(run, facts, 'empty_file'),
+    folder: !!noted(run, facts, 'folder_named'),
   });
   return () => words.refusals[name_in(facts.failure, run.kind)]?.(context()) ?? '';
 }

@@ -152,8 +152,6 @@ const english = {
 
   // Where a habit of Windows went wrong, said beside the command line's
   // message; and what the .zip after Edit in the form holds.
-  config_with_bom: (config_name) => `${config_name} is saved as UTF-8 with BOM (Notepad's "UTF-8 with BOM"), ` +
-    'which the tools do not read: save it as UTF-8 and open the folder again.',
   config_as_utf16: (config_name) => `${config_name} is saved as UTF-16 (PowerShell 5's ">", Notepad's ` +
     '"Unicode"), which the tools do not read: save it as UTF-8 and open the folder again.',
   path_in_quotes: (quoted, bare) => `The path ${quoted} has quotes around it, as Explorer's "Copy as path" ` +

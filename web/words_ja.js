@@ -141,8 +141,6 @@ export const japanese = {
     `イメージを分割しています… ${name} を読み込んでいます: ${mib_text(done)} / ${mib_text(total)}`,
   // Windows の習慣でつまずいた所を、コマンドラインのメッセージの横に説明します。
   // それと、フォームで編集したあとの .zip に入っているもの。
-  config_with_bom: (config_name) => `${config_name} は BOM 付き UTF-8（メモ帳の「UTF-8 (BOM 付き)」）で` +
-    '保存されています。このツールはその形式を読めません。UTF-8 で保存し直して、フォルダーをもう一度開いてください。',
   config_as_utf16: (config_name) => `${config_name} は UTF-16（PowerShell 5 の「>」、メモ帳の「Unicode」）で` +
     '保存されています。このツールはその形式を読めません。UTF-8 で保存し直して、フォルダーをもう一度開いてください。',
   path_in_quotes: (quoted, bare) => `パス ${quoted} は、エクスプローラーの「パスのコピー」で付く引用符で` +

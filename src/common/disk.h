@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/memory.h"
 
@@ -18,6 +21,18 @@ inline bool is_path_separator(char c) {
   if (c == '\\') return true;
 #endif
   return c == '/';
+}
+
+// How long the folder part of a path is, as written: up to and with its last
+// separator, and on Windows "C:" of "C:x.cfg" too, where a drive's letter
+// and colon begin a path. 0 for a name in the current folder.
+inline std::size_t folder_length(std::string_view path) {
+  std::size_t length = path.size();
+  while (length > 0 && !is_path_separator(path[length - 1])) --length;
+#if defined(_WIN32)
+  if (length == 0 && path.size() > 2 && path[1] == ':') length = 2;
+#endif
+  return length;
 }
 
 // One read of the configuration holds at most this many bytes and a NUL.
@@ -90,6 +105,10 @@ enum class read_status { ok, cannot_read, changed };
 // or what is there is not a regular file (a folder, a FIFO, a device).
 enum class no_image { cannot_open, not_a_file };
 
+// What is at a path, for a note on why it was refused; unknown where the
+// disk cannot tell. A file is a regular file that is not empty.
+enum class path_kind { unknown, nothing, file, empty_file, folder, other };
+
 // How a whole file was put on the end of an image by append_whole: or that
 // this disk cannot, and the caller copies it (by_copy).
 enum class append_status { ok, cannot_read, changed, cannot_write, by_copy };
@@ -130,4 +149,18 @@ class disk {
   // cannot be looked at (a folder on the way that may not be searched) is
   // left to a creation to refuse.
   virtual bool is_taken(const char* path) = 0;
+
+  // For the notes on a refusal alone, asked only after the run and only for
+  // a person, never on the way of a run: what is at `path`, links followed;
+  // and the names of the regular files in the folder `folder` as written
+  // (the current one when empty), in order, false where it cannot be listed.
+  virtual path_kind look_at(const char* path) {
+    (void)path;
+    return path_kind::unknown;
+  }
+  virtual bool file_names(const char* folder, std::vector<std::string>& names) {
+    (void)folder;
+    (void)names;
+    return false;
+  }
 };

@@ -54,8 +54,14 @@ failure read_title(char* rest, run_context& context, disk&) {
     return at_line(failure_kind::parameter_missing, context, about_title(catalogue.current + 1));
   }
   title_record& title = catalogue.records[++catalogue.current];
-  const std::size_t length = std::min(std::strlen(value), name_length);
+  const std::size_t whole = std::strlen(value);
+  const std::size_t length = std::min(whole, name_length);
   std::memcpy(title.name, value, length);  // the rest of the name stays NUL
+  if (whole > name_length) {
+    const bool splits = (static_cast<unsigned char>(value[name_length]) & 0xC0) == 0x80;
+    context.cut_names[catalogue.current] = {context.line_number, static_cast<std::uint32_t>(whole),
+                                            splits};
+  }
   title.data_offset = context.tape_total;
   return {};
 }
@@ -128,10 +134,99 @@ failure read_line(char* line, run_context& context, disk& files) {
   return at_line(failure_kind::illegal_identifier, context);
 }
 
+// The configuration's reads as they would be without a UTF-8 byte order
+// mark at its very start, which editors on Windows put there: the first
+// read without its three bytes, and each read after it joined on by them,
+// until a line feed ends one and the reads line up again. A read that
+// ends, without a line feed, before it is full ended at a NUL (or at the
+// end): the line ends with it there, as the rest of a read after a NUL is
+// dropped, and the reads go on as they come. So every line is what it is
+// without the mark but where a NUL stands in a read after the first before
+// the first line feed: the bytes dropped after it are then those of this
+// read, three further on.
+class without_byte_order_mark : public line_source {
+ public:
+  explicit without_byte_order_mark(line_source& lines) : lines_(lines) {}
+
+  line_read read_line(char (&line)[line_capacity]) override {
+    if (state_ == state::passing) return lines_.read_line(line);
+    if (state_ == state::first) {
+      state_ = state::passing;
+      const line_read read = lines_.read_line(line);
+      if (read != line_read::line || std::strncmp(line, byte_order_mark, 3) != 0) return read;
+      state_ = state::joining;
+      take_piece(line, 3);
+      if (piece_length_ == 0 && cut_) return after_mark_alone(line);
+    }
+    return joined_line(line);
+  }
+
+ private:
+  static constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+  enum class state { first, joining, passing };
+
+  void take_piece(const char* read, std::size_t skip) {
+    const std::size_t length = std::strlen(read);
+    std::memcpy(piece_, read + skip, length - skip);
+    piece_length_ = length - skip;
+    at_ = 0;
+    cut_ = length < line_capacity - 1 && (length == 0 || read[length - 1] != '\n');
+  }
+
+  // A first read of the mark alone ended at the end, or at a NUL, which
+  // made an empty line: the next read tells which, and is kept.
+  line_read after_mark_alone(char (&line)[line_capacity]) {
+    char read[line_capacity];
+    const line_read next = lines_.read_line(read);
+    if (next != line_read::line) return next;
+    take_piece(read, 0);
+    line[0] = '\0';
+    return line_read::line;
+  }
+
+  line_read joined_line(char (&line)[line_capacity]) {
+    if (at_ == piece_length_ && cut_) {
+      // A read that ended early, taken whole by the line before.
+      state_ = state::passing;
+      return lines_.read_line(line);
+    }
+    std::size_t length = 0;
+    bool ended = false;
+    while (!ended) {
+      if (at_ == piece_length_ && cut_) {
+        state_ = state::passing;  // the line ends where its read's text ended
+        break;
+      }
+      if (at_ == piece_length_) {
+        char read[line_capacity];
+        const line_read next = lines_.read_line(read);
+        if (next != line_read::line) {
+          state_ = state::passing;
+          if (length == 0 || next == line_read::error) return next;
+          break;
+        }
+        take_piece(read, 0);
+      }
+      at_ += take_line_bytes(piece_ + at_, piece_length_ - at_, line, length, ended);
+    }
+    if (ended && at_ == piece_length_ && line[length - 1] == '\n') state_ = state::passing;
+    line[length] = '\0';
+    return line_read::line;
+  }
+
+  line_source& lines_;
+  state state_ = state::first;
+  char piece_[line_capacity];
+  std::size_t piece_length_ = 0;
+  std::size_t at_ = 0;
+  bool cut_ = false;
+};
+
 }  // namespace
 
-failure read_configuration(line_source& lines, const char* config_path, run_context& context,
-                           disk& files) {
+failure read_configuration(line_source& configuration, const char* config_path,
+                           run_context& context, disk& files) {
+  without_byte_order_mark lines(configuration);
   char line[line_capacity];
   for (;;) {
     switch (lines.read_line(line)) {

@@ -43,7 +43,10 @@ key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot);
 const key_name* slot_key(key_slot_bytes slot);
 
 // A name as it stands in an entry (up to its first NUL, at most 16 bytes), in
-// double quotes, with '"', '\' and every byte outside printable ASCII escaped.
+// double quotes: '"' and '\' escaped with a '\', a character of UTF-8 that
+// shows as itself (printable ASCII, and the letters and signs of the table in
+// directory_entry.cpp) as it is, and every other byte as \xHH, a character
+// cut short at the end among them.
 std::string quote_name(const std::uint8_t* name);
 
 // A byte written as \xHH, in capitals, where a quoted text cannot hold it:

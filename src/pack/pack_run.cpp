@@ -8,6 +8,7 @@
 #include "common/disk.h"
 #include "config/run_context.h"
 #include "image/image_layout.h"
+#include "notes/find_notes.h"
 #include "pack/pack.h"
 #include "platform/native_file.h"
 #include "platform/std_disk.h"
@@ -42,17 +43,6 @@ tool_option what_is_asked(const std::string& first) {
   return option != tool_option::none && !names_a_file(first) ? option : tool_option::none;
 }
 
-// The folder part of a path as written, its last separator kept: "C:" of
-// "C:x.cfg" too on Windows, where a drive's letter and colon begin a path.
-std::size_t folder_length(const std::string& path) {
-  std::size_t length = path.size();
-  while (length > 0 && !is_path_separator(path[length - 1])) --length;
-#ifdef _WIN32
-  if (length == 0 && path.size() > 2 && path[1] == ':') length = 2;
-#endif
-  return length;
-}
-
 failure enter_folder(const pack_place& place, const std::string& named) {
   if (place.folder.empty()) return {};
   std::error_code error;
@@ -61,21 +51,63 @@ failure enter_folder(const pack_place& place, const std::string& named) {
   return {};
 }
 
-// `done` names the image where it went, and the configuration as the
-// command line did.
-failure pack_and_say(const char* argument, bool alone, std::string& done) {
-  const pack_place place = place_of_pack(alone, argument);
-  const std::string named = argument != nullptr ? argument : default_config_path;
-  if (failure f = enter_folder(place, named)) return f;
-  std_disk files;
-  // About 70 KiB of fixed tables: kept off the stack.
-  const taken_object<run_context> context = take_object<run_context>();
-  if (context == nullptr) return {failure_kind::no_memory_to_read, 0, place.config_path};
-  if (failure f = pack(place.config_path.c_str(), files, *context)) return f;
-  done = packed_line(place.folder + image_path, named, context->catalogue.title_count(),
-                     layout_of(*context).size);
-  return {};
+// On Windows a configuration can be dropped on the .exe, which a note on
+// where paths are read from can say.
+#if defined(_WIN32)
+constexpr bool configuration_can_be_dropped = true;
+#else
+constexpr bool configuration_can_be_dropped = false;
+#endif
+
+// The folder a configuration was looked for in, as a person reads it.
+std::string folder_looked_in(const std::string& config_path) {
+  std::error_code error;
+  const std::filesystem::path path =
+      std::filesystem::absolute(native_path(config_path.c_str()), error);
+  if (error) return {};
+#if defined(_WIN32)
+  const std::u8string folder = path.lexically_normal().parent_path().u8string();
+  return {folder.begin(), folder.end()};
+#else
+  return path.lexically_normal().parent_path().string();
+#endif
 }
+
+// A pack, and the notes on how it ended: its disk and its context outlive
+// the run, for the notes to look at.
+class pack_job : public run_notes {
+ public:
+  pack_job(const char* argument, bool alone)
+      : place_(place_of_pack(alone, argument)),
+        named_(argument != nullptr ? argument : default_config_path) {}
+
+  // `done` names the image where it went, and the configuration as the
+  // command line did.
+  failure run(std::string& done) {
+    if (failure f = enter_folder(place_, named_)) return f;
+    // About 70 KiB of fixed tables: kept off the stack.
+    context_ = take_object<run_context>();
+    if (context_ == nullptr) return {failure_kind::no_memory_to_read, 0, place_.config_path};
+    if (failure f = pack(place_.config_path.c_str(), files_, *context_)) return f;
+    done = packed_line(place_.folder + image_path, named_, context_->catalogue.title_count(),
+                       layout_of(*context_).size);
+    return {};
+  }
+
+  std::vector<note> find(const failure& f) override {
+    if (context_ == nullptr) return {};
+    note_place where{place_.config_path, {}, configuration_can_be_dropped};
+    if (f.kind == failure_kind::config_not_found)
+      where.looked_in = folder_looked_in(where.config_path);
+    return find_notes(f, *context_, where, files_);
+  }
+
+ private:
+  pack_place place_;
+  std::string named_;
+  std_disk files_;
+  taken_object<run_context> context_;
+};
 
 }  // namespace
 
@@ -103,8 +135,11 @@ int run_pack(int argc, char** argv, bool alone, message_room& room, const tool_s
     case tool_option::version:
       f = print_text(version_line(tool_id::pack), streams.out);
       break;
-    default:
-      f = pack_and_say(argument, alone, done);
+    default: {
+      pack_job job(argument, alone);
+      f = job.run(done);
+      return end_run(room, f, done, alone, streams, &job);
+    }
       break;
   }
   return end_run(room, f, done, alone, streams);

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-// Whether the bytes are UTF-8 as Windows takes it: no overlong form, no
-// surrogate, nothing past U+10FFFF, no character cut short.
-bool is_utf8(std::string_view bytes);
+#include "common/utf8.h"  // is_utf8: UTF-8 as Windows takes it too
 
 enum class name_reading { utf8, code_page };
 

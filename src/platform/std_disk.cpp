@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/native_file.h"
@@ -217,4 +218,42 @@ bool std_disk::is_taken(const char* path) {
   std::error_code error;
   const fs::file_type type = fs::symlink_status(native_path(path), error).type();
   return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+path_kind std_disk::look_at(const char* path) {
+  std::error_code error;
+  const fs::path name = native_path(path);
+  switch (fs::status(name, error).type()) {
+    case fs::file_type::not_found:
+      return path_kind::nothing;
+    case fs::file_type::directory:
+      return path_kind::folder;
+    case fs::file_type::regular: {
+      const std::uintmax_t size = fs::file_size(name, error);
+      if (error) return path_kind::unknown;
+      return size == 0 ? path_kind::empty_file : path_kind::file;
+    }
+    case fs::file_type::none:
+    case fs::file_type::unknown:
+      return path_kind::unknown;
+    default:
+      return path_kind::other;
+  }
+}
+
+bool std_disk::file_names(const char* folder, std::vector<std::string>& names) {
+  std::error_code error;
+  fs::directory_iterator entry(native_path(*folder != '\0' ? folder : "."), error);
+  for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    std::error_code type_error;
+    if (!entry->is_regular_file(type_error)) continue;
+#if defined(_WIN32)
+    const std::u8string name = entry->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+#else
+    names.push_back(entry->path().filename().string());
+#endif
+  }
+  std::sort(names.begin(), names.end());
+  return !error;
 }

@@ -18,6 +18,8 @@ class std_disk : public disk {
   taken_object<image_source> open_image(const char* path, no_image& why) override;
   taken_object<output_folder> create_folder(const char* path) override;
   bool is_taken(const char* path) override;
+  path_kind look_at(const char* path) override;
+  bool file_names(const char* folder, std::vector<std::string>& names) override;
 
  private:
   // Every file opened to be read, which an image reached through a link

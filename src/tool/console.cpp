@@ -1,6 +1,10 @@
 #include "tool/console.h"
 
+#include <new>
+
 #include "platform/native_file.h"
+#include "platform/person.h"
+#include "tool/note_words.h"
 
 namespace {
 
@@ -21,6 +25,21 @@ std::string grouped(std::uint64_t number) {
 
 std::string titles(int count) {
   return std::to_string(count) + (count == 1 ? " title" : " titles");
+}
+
+// Courtesy, as the line on what was done: memory that runs out while they
+// are found and said leaves them unsaid, and changes nothing of the run.
+void say_notes(run_notes& notes, const failure& f, std::FILE* err) {
+  try {
+    const std::vector<note> found = notes.find(f);
+    if (found.empty()) return;
+    const note_language language =
+        user_reads_japanese() ? note_language::japanese : note_language::english;
+    std::string text;
+    for (const note& n : found) text += note_line(n, language);
+    write_text(text, err);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace
@@ -63,13 +82,14 @@ failure print_text(const std::string& text, std::FILE* out) {
 }
 
 int end_run(message_room& room, const failure& f, const std::string& done, bool alone,
-            const tool_streams& streams) {
+            const tool_streams& streams, run_notes* notes) {
   if (f) {
     room.give_back();
     write_text(format_message(f), streams.err);
   } else if (alone) {
     write_text(done, streams.out);
   }
+  if (notes != nullptr && (alone || is_console(streams.err))) say_notes(*notes, f, streams.err);
   if (alone) {
     // Courtesy, as the line on what was done: a window that cannot show it
     // changes nothing of the run.

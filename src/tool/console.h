@@ -1,15 +1,19 @@
 // How a tool ends, said in one place: its failure's message, or, in a window
 // of its own, a line on what it did and a wait for Enter before the window
-// closes. Started from Explorer, a console program is alone on a new console
-// that goes with it; from a console, a script or a pipe nothing of this shows.
+// closes; and after either, for a person, the notes on it. Started from
+// Explorer, a console program is alone on a new console that goes with it;
+// from a console, a script or a pipe the line and the wait do not show, and
+// from a script, a file or a pipe no note does.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/memory.h"
+#include "notes/note.h"
 
 // Room kept from the start of a run for the message that ends it: taken
 // first thing, and given back just before that message is made, so that a
@@ -50,9 +54,19 @@ bool write_text(const std::string& text, std::FILE* stream);
 // full disk is cannot_write_help.
 failure print_text(const std::string& text, std::FILE* out);
 
+// The notes a run can say on its end, found only once a person is known to
+// read them: never on the way of the run, nor for a pipe, a file or a script.
+class run_notes {
+ public:
+  virtual ~run_notes() = default;
+  virtual std::vector<note> find(const failure& f) = 0;
+};
+
 // Ends a run: the failure's message on `err` (made once `room` is given
-// back), or else `done` on `out` when `alone` on its console; then, alone, a
-// line asking for Enter and a wait for it (or for the end of the input). The
-// status main returns: 0, or -1 after a message.
+// back), or else `done` on `out` when `alone` on its console; then, for a
+// person (`alone`, or `err` a terminal or a console), the notes on `err`, in
+// the user's language; then, alone, a line asking for Enter and a wait for
+// it (or for the end of the input). The status main returns: 0, or -1 after
+// a message, notes or none.
 int end_run(message_room& room, const failure& f, const std::string& done, bool alone,
-            const tool_streams& streams);
+            const tool_streams& streams, run_notes* notes = nullptr);

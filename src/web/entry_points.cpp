@@ -13,6 +13,7 @@
 #include "format/key_names.h"
 #include "image/image_layout.h"
 #include "list/list_image.h"
+#include "notes/find_notes.h"
 #include "pack/pack.h"
 #include "web/folder_disk.h"
 #include "web/host.h"
@@ -110,6 +111,16 @@ void report_packed(const failure& f, const run_context& context, folder_disk& fi
   report_sources(f, context, files);
 }
 
+// The notes on the run's end, as the tools find them in a folder; the page
+// says those it knows of in its own words.
+void report_notes(const failure& f, const run_context& context, folder_disk& files) {
+  for (const note& n : find_notes(f, context, {default_config_path, {}, false}, files)) {
+    std::string arguments;
+    for (const std::string& argument : n.arguments) arguments.append(argument).push_back('\0');
+    host_note(static_cast<int>(n.kind), arguments.data(), arguments.size());
+  }
+}
+
 void report_listed(const found_directory& directory, std::uint64_t image_size) {
   report_layout(-1, -1, directory, image_size);
   report_entries(directory);
@@ -135,6 +146,7 @@ QUENTARO_EXPORT(pack_folder) int pack_folder() {
   const failure f = pack(default_config_path, files, *context);
   report_outcome(f);
   report_packed(f, *context, files);
+  report_notes(f, *context, files);
   return f ? -1 : 0;
 }
 
@@ -147,6 +159,7 @@ QUENTARO_EXPORT(check_folder) int check_folder() {
   const failure f = read_and_check(default_config_path, files, *context);
   report_outcome(f);
   report_packed(f, *context, files);
+  report_notes(f, *context, files);
   return f ? -1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "web/folder_disk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/config_syntax.h"
@@ -148,3 +149,29 @@ taken_object<image_source> folder_disk::open_image(const char* path, no_image& w
 }
 
 bool folder_disk::is_taken(const char* path) { return find_in_folder(path) != host_no_file; }
+
+path_kind folder_disk::look_at(const char* path) {
+  const int id = find_in_folder(path);
+  if (id == host_no_file) return path_kind::nothing;
+  if (id == host_folder) return path_kind::folder;
+  return host_size(id) == 0 ? path_kind::empty_file : path_kind::file;
+}
+
+bool folder_disk::file_names(const char* folder, std::vector<std::string>& names) {
+  // The folder's key, as that of a name in it resolves: every part a folder.
+  std::string key;
+  if (*folder != '\0') {
+    if (!folder_key((std::string(folder) + "x").c_str(), key)) return false;
+    key.erase(key.size() - std::min<std::size_t>(key.size(), 2));
+  }
+  std::string name(64, '\0');
+  for (int index = 0;; ++index) {
+    std::size_t length = host_folder_name(key.data(), key.size(), index, name.data(), name.size());
+    if (length == 0) return true;
+    if (length > name.size()) {
+      name.resize(length);
+      length = host_folder_name(key.data(), key.size(), index, name.data(), name.size());
+    }
+    names.emplace_back(name.data(), length);
+  }
+}

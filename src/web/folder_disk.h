@@ -25,4 +25,6 @@ class folder_disk : public disk {
   // The page makes no folder: it hands an unpacked image's files to the form.
   taken_object<output_folder> create_folder(const char*) override { return nullptr; }
   bool is_taken(const char* path) override;
+  path_kind look_at(const char* path) override;
+  bool file_names(const char* folder, std::vector<std::string>& names) override;
 };

@@ -18,6 +18,12 @@ QUENTARO_HOST(find) int host_find(const char* key, std::size_t length);
 QUENTARO_HOST(size) double host_size(int id);
 // Reads `count` bytes at `offset` of the file; false when they cannot all be read.
 QUENTARO_HOST(read) bool host_read(int id, double offset, void* into, std::size_t count);
+// The length of the name of file `index` (from 0) of the folder with this key
+// ("" for the folder's top), its files alone, written to `into` where it
+// fits in `capacity` bytes; 0 past the last. Asked only for a refusal's notes.
+QUENTARO_HOST(folder_name)
+std::size_t host_folder_name(const char* folder, std::size_t folder_length, int index, char* into,
+                             std::size_t capacity);
 
 // The image: started afresh, written in order, then kept or dropped.
 QUENTARO_HOST(output_begin) void host_output_begin();
@@ -66,6 +72,9 @@ QUENTARO_HOST(unpacked_config) void host_unpacked_config(const char* text, std::
 QUENTARO_HOST(refusal)
 void host_refusal(int subject, int title, int tape, int slot, int line, const char* reason,
                   std::size_t reason_length);
+// A note on a refused run, after its refusal (or on a run that was not
+// refused): its note_kind and its arguments, each ended by a NUL.
+QUENTARO_HOST(note) void host_note(int kind, const char* arguments, std::size_t length);
 // A named number the page takes from the module rather than repeating it:
 // `group` and `name` as the page looks it up.
 QUENTARO_HOST(constant)

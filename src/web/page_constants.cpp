@@ -8,12 +8,16 @@
 #include "config/config_syntax.h"
 #include "format/directory_entry.h"
 #include "format/title_catalogue.h"
+#include "notes/note.h"
 #include "web/host_ids.h"
 #include "web/line_fit.h"
 
 void page_constants(constant_sink constant, word_sink word) {
   for (const failure_kind_facts& kind : failure_kinds) {
     constant("failure", kind.name, static_cast<int>(kind.kind));
+  }
+  for (const note_kind_facts& kind : note_kinds) {
+    constant("note", kind.name, static_cast<int>(kind.kind));
   }
   for (std::size_t k = 0; k < subject_kind_count; ++k) {
     constant("subject", subject_names[k], static_cast<int>(k));

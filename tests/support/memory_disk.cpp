@@ -195,3 +195,33 @@ bool memory_disk::is_taken(const char* path) {
   const std::string name = path;
   return files.count(name) != 0 || folders.count(name) != 0;
 }
+
+path_kind memory_disk::look_at(const char* path) {
+  const std::string name = path;
+  if (const auto file = files.find(name); file != files.end()) {
+    return file->second.empty() ? path_kind::empty_file : path_kind::file;
+  }
+  if (folders.count(name) != 0) return path_kind::folder;
+  for (const auto& [key, bytes] : files) {
+    if (key.size() > name.size() && key.compare(0, name.size(), name) == 0 &&
+        key[name.size()] == '/') {
+      return path_kind::folder;
+    }
+  }
+  return path_kind::nothing;
+}
+
+bool memory_disk::file_names(const char* folder, std::vector<std::string>& names) {
+  std::string prefix = folder;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  if (!prefix.empty() &&
+      look_at(prefix.substr(0, prefix.size() - 1).c_str()) != path_kind::folder) {
+    return false;
+  }
+  for (const auto& [key, bytes] : files) {
+    if (key.compare(0, prefix.size(), prefix) != 0) continue;
+    if (key.find('/', prefix.size()) == std::string::npos)
+      names.push_back(key.substr(prefix.size()));
+  }
+  return true;
+}

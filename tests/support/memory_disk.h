@@ -72,6 +72,9 @@ class memory_disk : public disk {
   }
   taken_object<output_folder> create_folder(const char* path) override;
   bool is_taken(const char* path) override;
+  // A folder is one of `folders`, or the path before a '/' of a file's.
+  path_kind look_at(const char* path) override;
+  bool file_names(const char* folder, std::vector<std::string>& names) override;
 
   // Whether the next folder step fails; counts it.
   bool folder_step_fails() { return ++folder_steps == failing_folder_step; }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -80,9 +81,24 @@ const char* launcher_for(const std::string& program) {
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // The options' variables in place of the inherited ones of their names; a
+  // name alone takes its variable away.
+  const auto given = [&](const char* e) {
+    for (const std::string& option : options.environment) {
+      const std::size_t name = option.find('=');
+      const std::string_view taken(option.data(), name == std::string::npos ? option.size() : name);
+      if (std::string_view(e).substr(0, taken.size()) == taken && e[taken.size()] == '=')
+        return true;
+    }
+    return false;
+  };
   std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-  for (const std::string& e : options.environment) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!given(*e)) envp.push_back(*e);
+  }
+  for (const std::string& e : options.environment) {
+    if (e.find('=') != std::string::npos) envp.push_back(const_cast<char*>(e.c_str()));
+  }
   envp.push_back(nullptr);
   execve(argv[0], argv.data(), envp.data());
   _exit(124);
@@ -131,7 +147,7 @@ int open_terminal(std::string& name) {
     throw std::runtime_error("no pseudo-terminal");
   }
   name = ptsname(terminal);
-  const winsize size{50, 200, 0, 0};
+  const winsize size{50, 500, 0, 0};
   ioctl(terminal, TIOCSWINSZ, &size);
   // Raw, as Wine's console wants it and does not set: it echoes what a read
   // takes itself, and takes a carriage return, not a line feed, for Enter.

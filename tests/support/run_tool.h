@@ -13,10 +13,12 @@ struct run_options {
   std::string cwd;
   std::uint64_t file_size_limit = 0;      // RLIMIT_FSIZE in bytes; 0: none
   std::uint64_t address_space_limit = 0;  // RLIMIT_AS in bytes; 0: none
-  std::vector<std::string> environment;   // NAME=value pairs added to the inherited ones
-  bool remove_cwd = false;                // remove the (empty) working directory once in it
-  bool stdin_pipe = false;                // standard input from a pipe the test writes
-  std::string stdout_path;                // standard output to this file instead of a pipe
+  // NAME=value pairs in place of the inherited ones of those names, and NAME
+  // alone to take one away.
+  std::vector<std::string> environment;
+  bool remove_cwd = false;  // remove the (empty) working directory once in it
+  bool stdin_pipe = false;  // standard input from a pipe the test writes
+  std::string stdout_path;  // standard output to this file instead of a pipe
   // Standard input, output and error one new terminal, as in a terminal
   // window: out is what it shows, and write_stdin types.
   bool terminal = false;

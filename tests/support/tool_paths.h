@@ -34,6 +34,13 @@ inline int tested_code_page() {
   return testing_windows_tools() && code_page != nullptr ? std::atoi(code_page) : 0;
 }
 
+// A path here as Wine's programs name it: on the drive Z:, which is /.
+inline std::string windows_path(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
 inline run_result pack_in(const workspace& ws, const std::vector<std::string>& args = {},
                           run_options options = {}) {
   if (options.cwd.empty()) options.cwd = ws.dir();

@@ -1,13 +1,14 @@
 // Where a habit of Windows went wrong, a folder's refusal gets a note beside
-// it: the configuration saved as UTF-8 with BOM or as UTF-16, a path in the
-// quotes of Explorer's "Copy as path", the configuration one folder down, a
-// path in Shift_JIS (Japanese Windows' "ANSI").
-// The message itself stays quentaro-pack's.
+// it: the configuration saved as UTF-16, a path in the quotes of Explorer's
+// "Copy as path", the configuration one folder down, a path in Shift_JIS
+// (Japanese Windows' "ANSI"). The message itself stays quentaro-pack's. A
+// configuration saved as UTF-8 with BOM is no longer refused: it packs as the
+// same file without the mark.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import {
   test, describe, browser_per_file, load, temp_dir, write_files, pack_in, demo_folder, shown, run_to_end,
-  quoted_message,
+  quoted_message, download, read,
 } from './support.mjs';
 
 const session = browser_per_file();
@@ -18,9 +19,6 @@ const config = 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: t.tape\n';
 // Each case is a folder (`opened`, or in it the folder `inside`); `note` is
 // what the page says beside quentaro-pack's message there, if anything.
 const cases = [
-  { name: 'UTF-8 with BOM', files: { 'QUENTARO.CFG': Buffer.from(`\ufeff${config}`) },
-    note: 'QUENTARO.CFG is saved as UTF-8 with BOM (Notepad\'s "UTF-8 with BOM"), which the tools do not read: ' +
-      'save it as UTF-8 and open the folder again.' },
   { name: 'UTF-16, as PowerShell 5 writes it', files: { 'QUENTARO.CFG': Buffer.from(`\ufeff${config}`, 'utf16le') },
     note: 'QUENTARO.CFG is saved as UTF-16 (PowerShell 5\'s ">", Notepad\'s "Unicode"), which the tools do not ' +
       'read: save it as UTF-8 and open the folder again.' },
@@ -55,7 +53,7 @@ const cases = [
   { name: 'no configuration anywhere', files: { 'demo/other.cfg': config, 'deeper/demo/QUENTARO.CFG': config } },
 ];
 
-const notes = /UTF-8 with BOM|UTF-16|quotes around it|one folder down|Shift_JIS|symbolic link/;
+const notes = /UTF-8|UTF-16|quotes around it|one folder down|Shift_JIS|symbolic link/;
 
 describe('a habit of Windows', () => {
   test('is said beside the message of the folder it made refused', async (t) => {
@@ -75,6 +73,24 @@ describe('a habit of Windows', () => {
       const said = await page.getByRole('listitem').filter({ hasText: notes }).allTextContents();
       assert.deepEqual(said, c.note ? [c.note] : [], c.name);
     }
+  });
+
+  test('of a byte order mark no longer refuses: the folder packs as without it', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const plain = temp_dir(t);
+    const marked = temp_dir(t);
+    write_files(plain, { ...inputs, 'QUENTARO.CFG': config });
+    write_files(marked, { ...inputs, 'QUENTARO.CFG': Buffer.from(`\ufeff${config}`) });
+    assert.equal(pack_in(plain).status, 0);
+    const native = pack_in(marked);
+    assert.equal(native.status, 0);
+    assert.equal(shown(native.stderr), '');
+    const image = read(join(plain, 'QUENTARO.GBA'));
+    assert.deepEqual(read(join(marked, 'QUENTARO.GBA')), image);
+    await run_to_end(page, () => page.getByLabel('Open a folder').setInputFiles(marked));
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), image);
+    assert.deepEqual(await page.getByRole('listitem').filter({ hasText: notes }).allTextContents(), []);
   });
 
   test('is said in Japanese on the Japanese page: a path in Shift_JIS', async (t) => {
