@@ -209,7 +209,7 @@ export function make_actions(ctx) {
                                         ...read_notes(run)] });
     if (!end) return;
     store.update('listing', set_listing, end.refusal ? { refusal: with_notes(end.refusal) }
-      : { text: run.listing, titles: run.titles, layout: run.layout, image: file,
+      : { text: run.listing, name: file.name, titles: run.titles, layout: run.layout, image: file,
           console_title: console_title(header) });
     listing_view.bring_to_view();
   }

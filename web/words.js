@@ -45,6 +45,7 @@ const english = {
   open_image: 'Open an image',
   drop_image_hint: 'Or drop the image anywhere on this page.',
   listing: 'Listing',
+  what_list_prints: 'What `quentaro-list` prints',
   drop_overlay: 'Drop a folder to pack it, or an image to list it',
 
   // The form.
@@ -136,8 +137,13 @@ const english = {
     `console's 32 MiB of cartridge space; ${bytes_text(space - size)} are free.`,
   free: (size) => `Free: ${bytes_text(size)}`,
 
-  // The listing's table.
+  // The listing: what it found, and its table, where a name's bytes that
+  // are not text are shown by their values.
+  listed: (name, titles, tape_size, directory_at, image_size) => `${name}: ${titles} ` +
+    `${titles === 1 ? 'title' : 'titles'} with ${bytes_text(tape_size)} of tape data; the directory at byte ` +
+    `${number_format.format(directory_at)}; the image ${bytes_text(image_size)}.`,
   table_heads: ['Title', 'Name', 'Tape data', 'At'],
+  not_text: 'Bytes that are not text, by their values in hexadecimal',
 
   // Edit in the form, and its .zip.
   edit_in_form: 'Edit in the form',

@@ -40,6 +40,7 @@ export const japanese = {
   open_image: 'イメージを開く',
   drop_image_hint: 'イメージをこのページのどこかにドロップしても開けます。',
   listing: '一覧',
+  what_list_prints: '`quentaro-list` の出力（英語）',
   drop_overlay: 'フォルダーをドロップするとパックし、イメージをドロップすると内容を表示します',
 
 
@@ -128,7 +129,11 @@ export const japanese = {
     `${((size / space) * 100).toFixed(1)}% です。空きは ${bytes_text(space - size)} です。`,
   free: (size) => `空き: ${bytes_text(size)}`,
 
+  listed: (name, titles, tape_size, directory_at, image_size) => `${name}: タイトル ${titles} 個、テープデータ ` +
+    `${bytes_text(tape_size)}。ディレクトリは ${number_format.format(directory_at)} バイト目にあり、イメージは ` +
+    `${bytes_text(image_size)}です。`,
   table_heads: ['タイトル', '名前', 'テープデータ', '位置'],
+  not_text: '文字ではないバイト（16 進数の値）',
 
   edit_in_form: 'フォームで編集',
   edit_about: 'イメージには、エミュレーターコアがどこで終わり IPL ROM がどこから始まるかも、タイトルのテープが' +

@@ -154,7 +154,7 @@ describe('a listed image', () => {
     await open_image(page, named.image);
     // The listing itself is quentaro-list's, the title beside it.
     const native = list_in(named.dir, 'QUENTARO.GBA');
-    assert.equal(await page.getByLabel('Listing', { exact: true }).textContent(),
+    assert.equal(await page.getByLabel('What quentaro-list prints', { exact: true }).textContent(),
       new TextDecoder().decode(native.stdout));
     assert.equal(await title_line(page, 'en').textContent(), `${notes.en.title} STARRUNNER`);
     await switch_to(page, 'ja');

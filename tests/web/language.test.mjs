@@ -143,10 +143,11 @@ describe('a refusal in Japanese', () => {
 });
 
 // Every word the page shows or names a node by, but what is not the page's
-// own: key names (the menus' keys and the picker's rows), file names,
-// listings and configurations (pre), code, and what is marked as English.
+// own: key names (the menus' keys and the picker's rows), file names, the
+// configuration shown, code, and what is marked as English (the command
+// line's text, quoted).
 function english_left() {
-  const skipped = 'script, style, pre, code, [lang=en], option:not([value=none]), .key-row[role=group]';
+  const skipped = 'script, style, #config-text, code, [lang=en], option:not([value=none]), .key-row[role=group]';
   const pieces = [document.title];
   const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
