@@ -2,7 +2,7 @@
 // plain functions of a run's result and the form's state. The module gives
 // a refusal apart from its message (module.js's `refusal`): its subject, its
 // line and its words without the line's number.
-import { control, same_control, title_number } from './form.js';
+import { control, is_folder, same_control, title_number } from './form.js';
 import { read_notes } from './read_notes.js';
 import { words } from './words.js';
 
@@ -59,10 +59,6 @@ export function hand_refusal(result, config, form, facts) {
   const text = refusal.line > 0 && label ? words.labelled(label, refusal.reason) : message_text(result.message);
   return { control: which, text };
 }
-
-// Whether `name` is a folder among the files of `keys` (paths with '/'): a
-// folder has no file of its own, only files under it.
-export const is_folder = (name, keys) => [...keys].some((key) => key.startsWith(`${name}/`));
 
 // The name of a number of one of the module's groups of facts.
 const name_in = (group, number) => Object.keys(group).find((name) => group[name] === number) ?? '';

@@ -33,6 +33,7 @@ const english = {
   drop_folder_hint: 'Or drop the folder anywhere on this page.',
   build_by_hand: 'Build by hand',
   add_title: 'Add title',
+  titles_full: (titles) => `An image holds at most ${titles} titles: remove one to add another.`,
   build_image: 'Build image',
   image: 'Image',
   download_image: ({ image }) => `Download ${image}`,
@@ -70,6 +71,7 @@ const english = {
   added_tapes: (count, title) => `Added ${count} to title ${title}.`,
   file: (name, size, from_image) => `${name}, ${bytes_text(size)}${from_image ? ' (taken from the image)' : ''}`,
   not_in_folder: (name) => `${name}: not in the folder`,
+  folder_not_file: (name) => `${name}: a folder, not a file`,
   no_key: 'none',
   keys: 'Keys',
   keys_for: (slot) => `Keys for ${slot}`,
@@ -275,6 +277,7 @@ const english = {
   // (`name`: the .zip's; `entry`: a file's path in it).
   open_zip: 'Open a .zip',
   choose_zip: 'Choose a .zip…',
+  zip_not_image: (name) => `${name} is a .zip: to pack the folder in it, open it with "Open a .zip" above.`,
   zip_hint: 'A .zip of the folder opens as the folder does, with the folder itself in it or not: pick it here, ' +
     'or drop it anywhere on this page.',
   the_zip: 'the .zip',

@@ -18,7 +18,7 @@ const session = browser_per_file();
 async function open_image(page, path) {
   const earlier = await page.evaluateHandle(() => [document.querySelector('#listing').firstChild,
     document.querySelector('#list-alert').firstChild]);
-  await page.getByLabel('Open an image', { exact: true }).setInputFiles(path);
+  await page.getByLabel(/^(Open an image|イメージを開く)$/).setInputFiles(path);
   await page.waitForFunction((nodes) => nodes.every((node) => !node || !node.isConnected) &&
     (document.querySelector('#listing').textContent !== '' || !document.querySelector('#list-alert').hidden),
   earlier);
@@ -120,12 +120,34 @@ describe('an opened image', () => {
       assert.equal(await page.locator('#listing-summary').textContent(), summaries(native).ja);
       assert.deepEqual(await name_cells(page, 'タイトル'), expected);
       // The command line's text is the quote's alone, as it prints it, and marked as English.
-      const quote = page.getByLabel('quentaro-list の出力（英語）', { exact: true });
+      const quote = page.getByLabel('quentaro-listの出力（英語）', { exact: true });
       assert.equal(await quote.textContent(), native);
       assert.equal(await quote.getAttribute('lang'), 'en');
-      await page.getByText('quentaro-list の出力（英語）', { exact: true }).click();
+      await page.getByText('quentaro-listの出力（英語）', { exact: true }).click();
       await quote.waitFor();
     });
+
+  test('a .zip opened as an image points to "Open a .zip", in either language', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const dir = temp_dir(t);
+    const local = Buffer.concat([Buffer.from('PK\x03\x04'), Buffer.alloc(60)]);
+    write_files(dir, { 'cartridge.zip': 'not a .zip at all', 'archive.bin': local, 'plain.bin': 'plain' });
+    const notes = {
+      en: (name) => `${name} is a .zip: to pack the folder in it, open it with "Open a .zip" above.`,
+      ja: (name) => `${name}は .zipです。中のフォルダーをパックするには、上の「.zipを開く」で開いてください。`,
+    };
+    for (const [name, zip] of [['cartridge.zip', true], ['archive.bin', true], ['plain.bin', false]]) {
+      const native = list_in(dir, name);
+      assert.equal(native.status, 255, name);
+      assert.equal(await open_image(page, join(dir, name)), new TextDecoder().decode(native.stderr), name);
+      const lines = (await page.getByRole('alert').textContent()).split('\n');
+      assert.equal(lines.includes(notes.en(name)), zip, name);
+    }
+    await switch_to(page, 'ja');
+    await open_image(page, join(dir, 'cartridge.zip'));
+    assert.equal((await page.getByRole('alert').textContent()).split('\n').at(-1), notes.ja('cartridge.zip'));
+  });
 
   test('an image past 32 MiB is shown as too large', async (t) => {
     const { page } = await session(t);

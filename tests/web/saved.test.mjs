@@ -187,7 +187,7 @@ describe('a hand build', () => {
     await download(page, 'Download QUENTARO.CFG');
     await says_changed(page, changes.deleted, 'a.tape');
     await page.getByRole('button', { name: '日本語', exact: true }).click();
-    await page.getByText('a.tape は作成の後で変更されています。ダウンロードされるのは作成時に読んだ' +
+    await page.getByText('a.tapeは作成の後で変更されています。ダウンロードされるのは作成時に読んだ' +
       '内容です。変更を反映するには、もう一度作成してください。', { exact: true }).waitFor();
     assert.equal(await page.locator('#notes li').count(), 1);
   });
