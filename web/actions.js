@@ -183,12 +183,15 @@ export function make_actions(ctx) {
   // Packs a folder's files, given by their paths inside it with '/', and
   // fills the form from its configuration. The folder picker, a dropped
   // folder and an image opened for editing all come this way: entries are
-  // { path, file, from_image }, and `what` names them in the status (an
-  // image opened for editing is no folder): the name of its word.
+  // { path, file, from_image, picked_as } (`picked_as`: the name of a file
+  // the user picked, which the form shows and names it by, where the
+  // folder's configuration gives it another), and `what` names them in the
+  // status (an image opened for editing is no folder): the name of its word.
   async function open_folder_entries(list, { what = 'the_folder' } = {}) {
     result(clear_result);
     const files = list.map(({ path, file }) => ({ key: path, blob: file }));
     const marks = new Map(list.map(({ path, from_image }) => [path, !!from_image]));
+    const picked = new Map(list.filter((entry) => entry.picked_as).map(({ path, picked_as }) => [path, picked_as]));
     const found = new Map(files.map((f) => [f.key, f.blob]));
     result(set_status, () => words.packing(words[what]));
     // The image is made while a second run, which reads only the
@@ -199,7 +202,7 @@ export function make_actions(ctx) {
     const checked = await checking;
     if (checked.stopped) return;
     const check_passed = checked.failed === undefined && checked.kind === facts.failure.none;
-    if (checked.failed === undefined) store.update('form', fill_form, folder_form(checked, found, marks, facts.role));
+    if (checked.failed === undefined) store.update('form', fill_form, folder_form(checked, found, marks, facts.role, picked));
     if (!check_passed) runner.stop('build');
     const run = check_passed ? await packing : checked;
     const end = run_end(run, facts, {

@@ -133,14 +133,16 @@ export function fill_form(form, { core, rom, titles }) {
 // What fill_form takes from a folder's run: its files found by their keys
 // (`found`), those taken from an image (`marks`), and the sources and titles
 // the run reported, up to where it stopped. `roles`: the module's names for
-// a source's role.
-export function folder_form(result, found, marks, roles) {
+// a source's role. `picked`: the folder's files that the user picked, by
+// their keys, with the names they were picked under, which the form keeps.
+export function folder_form(result, found, marks, roles, picked = new Map()) {
   const entries = new Map();
   const entry_for = (source) => {
     if (!entries.has(source.key)) {
       const file = found.get(source.key) ?? null;
-      entries.set(source.key, file_entry(file, source.key, { from_image: marks.get(source.key) ?? false,
-        nested: true, folder: !file && is_folder(source.key, found.keys()) }));
+      entries.set(source.key, picked.has(source.key) && file ? file_entry(file, picked.get(source.key))
+        : file_entry(file, source.key, { from_image: marks.get(source.key) ?? false, nested: true,
+                                         folder: !file && is_folder(source.key, found.keys()) }));
     }
     return entries.get(source.key);
   };

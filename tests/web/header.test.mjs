@@ -181,7 +181,7 @@ describe('a listed image', () => {
     await page.getByText(/^Packed the image's parts/).waitFor();
     await described_as(page.getByLabel('Emulator core', { exact: true }),
       `core.bin, 300 bytes (taken from the image) ${notes.en.core}`, "the edited image's core");
-    await described_as(page.getByLabel('IPL ROM', { exact: true }), 'ipl.rom, 64 bytes', 'the given IPL ROM');
+    await described_as(page.getByLabel('IPL ROM', { exact: true }), 'boot.rom, 64 bytes', 'the given IPL ROM');
   });
 
   test('of a core alone is refused saying it looks like an emulator core', async (t) => {
