@@ -216,7 +216,7 @@ export function make_actions(ctx) {
       await show_refusal(end.refusal);
       return;
     }
-    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size));
+    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size), [], picked);
   }
 
   // An image begins with its core: its console title is shown beside the
