@@ -202,7 +202,9 @@ export function make_actions(ctx) {
     const checked = await checking;
     if (checked.stopped) return;
     const check_passed = checked.failed === undefined && checked.kind === facts.failure.none;
-    if (checked.failed === undefined) store.update('form', fill_form, folder_form(checked, found, marks, facts.role, picked));
+    if (checked.failed === undefined) {
+      store.update('form', fill_form, folder_form(checked, found, marks, facts.role, picked));
+    }
     if (!check_passed) runner.stop('build');
     const run = check_passed ? await packing : checked;
     const end = run_end(run, facts, {

@@ -37,8 +37,8 @@ function summaries(listing) {
   const en = (n) => Number(n).toLocaleString('en');
   const ja = (n) => Number(n).toLocaleString('ja');
   return {
-    en: `${name}: ${titles} ${titles === '1' ? 'title' : 'titles'} with ${en(tape)} ${tape === '1' ? 'byte' : 'bytes'} ` +
-      `of tape data; the directory at byte ${en(at)}; the image ${en(size)} bytes.`,
+    en: `${name}: ${titles} ${titles === '1' ? 'title' : 'titles'} with ${en(tape)} ` +
+      `${tape === '1' ? 'byte' : 'bytes'} of tape data; the directory at byte ${en(at)}; the image ${en(size)} bytes.`,
     ja: `${name}: タイトル ${titles} 個、テープデータ ${ja(tape)} バイト。ディレクトリは ${ja(at)} バイト目にあり、` +
       `イメージは ${ja(size)} バイトです。`,
   };
