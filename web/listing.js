@@ -31,7 +31,7 @@ const hex = (byte) => byte.toString(16).toUpperCase().padStart(2, '0');
 
 // A stored name as the module reads it: its text as text, and each byte that
 // is not text by its value, marked.
-export function name_nodes(title) {
+function name_nodes(title) {
   return title.runs.map(({ text, at, length }) => {
     const bytes = title.name.subarray(at, at + length);
     if (text) return text_of(bytes);
