@@ -5,6 +5,7 @@
 import { config_name, image_name } from './config.js';
 import { console_header_of, console_title } from './console_header.js';
 import { files_zip } from './files_zip.js';
+import { form_holes } from './form_holes.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes } from './habits.js';
 import { begin_listing, set_listing } from './listing.js';
@@ -13,6 +14,7 @@ import { hand_refusal, message_text, noted, refusal_words, run_end, subject_cont
 import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
   from './results.js';
 import { make_save_check } from './saving.js';
+import { looks_like_zip } from './zip_folder.js';
 import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
@@ -27,20 +29,21 @@ export function make_actions(ctx) {
   const result = (operation, ...args) => store.update('result', operation, ...args);
 
   // The outcome of a run that could not finish, or of a refusal, shown:
-  // `text` as dom.js's `say` takes it.
-  function refused(text, invalid = null) {
-    result(set_alert, text, invalid);
+  // `text` as dom.js's `say` takes it, beside `invalid`, with the other
+  // controls it is about (`also`) marked too.
+  function refused(text, invalid = null, also = []) {
+    result(set_alert, text, invalid, also);
     results_view.bring_to_view();
   }
 
   // A run's refusal (refusal.js's run_end) in the result: its notes (or a
   // promise of them), its message beside the control it is about.
-  async function show_refusal({ text, control, notes }) {
+  async function show_refusal({ text, control, also = [], notes }) {
     const generation = store.state.result.generation;
     const all = await notes;
     if (store.state.result.generation !== generation) return;  // another run has begun
     result(set_notes, all);
-    refused(text, control);
+    refused(text, control, also);
   }
 
   // After a build: the image and its configuration offered, and the .zip
@@ -106,25 +109,45 @@ export function make_actions(ctx) {
       return;
     }
     result(set_status, () => words.building);
+    const generation = store.state.result.generation;
     const run = await runner.run('build', { type: 'pack', files: made.files }, ctx.build_progress);
     // In the form's terms alone: the command line's message speaks of a
     // configuration the user never wrote.
+    const lead_of = (refused_run, form) => refusal_words(refused_run, facts, { where: 'form', form, ...names });
     const end = run_end(run, facts, {
-      lead: refusal_words(run, facts, { where: 'form', form: store.state.form, ...names }),
+      lead: lead_of(run, store.state.form),
       quote: null,
       control: () => hand_refusal(run, made, store.state.form, facts).control,
     });
     if (!end) return;
-    result(set_status, '');
     if (end.refusal) {
-      await show_refusal(end.refusal);
+      await show_hand_refusal(run, made, same, end.refusal, lead_of, generation);
       return;
     }
+    result(set_status, '');
     const renames = made.renames.map((item) => () => words.save_as(item.label, item.entry.name,
       item.entry.file.size, item.name));
     // The form shows a renamed file under its own name.
     const shown = new Map(made.renames.map((item) => [item.name, item.entry.name]));
     await offer(run, made.config, made.files, () => words.built(image_name, run.image.size), renames, shown);
+  }
+
+  // A hand build's refusal; where it is of an empty control, with every other
+  // empty control the form lacks, each said on a line of its own, top to
+  // bottom, and marked, the alert beside the first.
+  async function show_hand_refusal(run, made, same, refusal, lead_of, generation) {
+    const holes = run.refusal ? await form_holes(run, made, {
+      form: store.state.form, same, config, facts, lead_of,
+      check: (tried) => runner.run('build', { type: 'check', files: tried.files, reads: [config_name] }),
+    }) : [];
+    if (holes === null || store.state.result.generation !== generation) return;  // a later run
+    result(set_status, '');
+    if (holes.length < 2) {
+      await show_refusal(refusal);
+      return;
+    }
+    await show_refusal({ ...refusal, text: () => holes.map(({ lead }) => lead()).join('\n'),
+                         control: holes[0].control, also: holes.slice(1).map(({ control }) => control) });
   }
 
   // What the page knows of a folder's refusal beyond its message: the
@@ -149,12 +172,15 @@ export function make_actions(ctx) {
   // Packs a folder's files, given by their paths inside it with '/', and
   // fills the form from its configuration. The folder picker, a dropped
   // folder and an image opened for editing all come this way: entries are
-  // { path, file, from_image }, and `what` names them in the status (an
-  // image opened for editing is no folder): the name of its word.
+  // { path, file, from_image, picked_as } (`picked_as`: the name of a file
+  // the user picked, which the form shows and names it by, where the
+  // folder's configuration gives it another), and `what` names them in the
+  // status (an image opened for editing is no folder): the name of its word.
   async function open_folder_entries(list, { what = 'the_folder' } = {}) {
     result(clear_result);
     const files = list.map(({ path, file }) => ({ key: path, blob: file }));
     const marks = new Map(list.map(({ path, from_image }) => [path, !!from_image]));
+    const picked = new Map(list.filter((entry) => entry.picked_as).map(({ path, picked_as }) => [path, picked_as]));
     const found = new Map(files.map((f) => [f.key, f.blob]));
     result(set_status, () => words.packing(words[what]));
     // The image is made while a second run, which reads only the
@@ -165,7 +191,9 @@ export function make_actions(ctx) {
     const checked = await checking;
     if (checked.stopped) return;
     const check_passed = checked.failed === undefined && checked.kind === facts.failure.none;
-    if (checked.failed === undefined) store.update('form', fill_form, folder_form(checked, found, marks, facts.role));
+    if (checked.failed === undefined) {
+      store.update('form', fill_form, folder_form(checked, found, marks, facts.role, picked));
+    }
     if (!check_passed) runner.stop('build');
     const run = check_passed ? await packing : checked;
     const end = run_end(run, facts, {
@@ -179,12 +207,12 @@ export function make_actions(ctx) {
       await show_refusal(end.refusal);
       return;
     }
-    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size));
+    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size), [], picked);
   }
 
   // An image begins with its core: its console title is shown beside the
   // listing, and a file with no directory whose header passes is said to
-  // look like a core.
+  // look like a core; a .zip refused is pointed to "Open a .zip".
   async function list_image(file) {
     store.update('listing', begin_listing);
     const reading = console_header_of(ctx.module, file);  // while the image is listed
@@ -192,13 +220,15 @@ export function make_actions(ctx) {
     const run = await runner.run('list', job, ctx.list_progress);
     const header = await reading;
     const core_like = run.kind === facts.failure.no_directory && !!header?.passes;
+    const zip = !run.listed && await looks_like_zip(file);
     const end = run_end(run, facts, { lead: refusal_words(run, facts, { where: 'image', ...names }),
                                       quote: () => message_text(run.listing), refused: () => !run.listed,
                                       notes: () => [...(core_like ? [() => words.looks_like_a_core] : []),
+                                        ...(zip ? [() => words.zip_not_image(file.name)] : []),
                                         ...read_notes(run)] });
     if (!end) return;
     store.update('listing', set_listing, end.refusal ? { refusal: with_notes(end.refusal) }
-      : { text: run.listing, titles: run.titles, layout: run.layout, image: file,
+      : { text: run.listing, name: file.name, titles: run.titles, layout: run.layout, image: file,
           console_title: console_title(header) });
     listing_view.bring_to_view();
   }

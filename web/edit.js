@@ -120,7 +120,7 @@ export function make_edit_dialog({ runner, facts, open_entries }) {
                        from_image: false }];
     for (const f of result.unpacked.files) {
       if (f.role === given_role) {
-        entries.push({ path: f.name, file: given, from_image: false });
+        entries.push({ path: f.name, file: given, from_image: false, picked_as: given.name });
         continue;
       }
       const file = listed.slice(f.offset, f.offset + f.size);

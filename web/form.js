@@ -9,9 +9,14 @@
 import { stored_name } from './text.js';
 
 // A file of the form: a picked File, a folder's file, or a path the
-// folder's configuration named that is not there (file null).
-export const file_entry = (file, name, { from_image = false, nested = false } = {}) =>
-  ({ file, name, from_image, nested });
+// folder's configuration named that is not there (file null), which may
+// be a folder's.
+export const file_entry = (file, name, { from_image = false, nested = false, folder = false } = {}) =>
+  ({ file, name, from_image, nested, folder });
+
+// Whether `name` is a folder among the files of `keys` (paths with '/'): a
+// folder has no file of its own, only files under it.
+export const is_folder = (name, keys) => [...keys].some((key) => key.startsWith(`${name}/`));
 
 // `button_count`: the buttons a title gives a key to (the module's
 // `facts.limit.buttons`), each by its slot. `changed`: edited since it was
@@ -128,13 +133,16 @@ export function fill_form(form, { core, rom, titles }) {
 // What fill_form takes from a folder's run: its files found by their keys
 // (`found`), those taken from an image (`marks`), and the sources and titles
 // the run reported, up to where it stopped. `roles`: the module's names for
-// a source's role.
-export function folder_form(result, found, marks, roles) {
+// a source's role. `picked`: the folder's files that the user picked, by
+// their keys, with the names they were picked under, which the form keeps.
+export function folder_form(result, found, marks, roles, picked = new Map()) {
   const entries = new Map();
   const entry_for = (source) => {
     if (!entries.has(source.key)) {
-      entries.set(source.key, file_entry(found.get(source.key) ?? null, source.key,
-        { from_image: marks.get(source.key) ?? false, nested: true }));
+      const file = found.get(source.key) ?? null;
+      entries.set(source.key, picked.has(source.key) && file ? file_entry(file, picked.get(source.key))
+        : file_entry(file, source.key, { from_image: marks.get(source.key) ?? false, nested: true,
+                                         folder: !file && is_folder(source.key, found.keys()) }));
     }
     return entries.get(source.key);
   };

@@ -15,6 +15,7 @@ export function make_form_view(ctx) {
   const form = () => store.state.form;
   const container = by_id('titles');
   const add_button = by_id('add-title');
+  const full_note = by_id('titles-full');
   const pickers = { core: by_id('core'), rom: by_id('iplrom') };
   const chosen = { core: by_id('core-chosen'), rom: by_id('iplrom-chosen') };
   const header_notes = { core: by_id('core-header'), rom: by_id('iplrom-header') };
@@ -87,7 +88,11 @@ export function make_form_view(ctx) {
       view.render(k + 1);
     });
     container.insertBefore(fresh, cursor);
-    add_button.disabled = titles.length > facts.limit.titles;  // one past, to see the refusal
+    // As many titles as an image holds: no more are added, and the note says why.
+    const full = titles.length >= facts.limit.titles;
+    add_button.disabled = full;
+    full_note.hidden = !full;
+    set_text(full_note, full ? words.titles_full(facts.limit.titles) : '');
   }
 
   store.listen('form', (change) => {

@@ -1,5 +1,6 @@
-// An image listed: its own state, its operations and one render, with the
-// titles' table, the picture and the button that edits the image in the form.
+// An image listed: its own state, its operations and one render: a summary
+// and the titles' table in the page's words, the picture, the button that
+// edits the image in the form, and quentaro-list's own text as a quote.
 import { by_id, el, say, set_text } from './dom.js';
 import { show_console_title } from './console_header.js';
 import { picture } from './picture.js';
@@ -7,23 +8,36 @@ import { text_of } from './text.js';
 import { words } from './words.js';
 
 // `text`: the listing as quentaro-list prints it; `refusal`: why the image
-// was not listed, a text as dom.js's `say` takes it ('' for none); `titles`
-// and `layout` as the run reports them, for an image that was listed;
-// `image`: that image's File; `console_title`: the title in its core's
-// console header, or null.
-export const empty_listing = () => ({ shown: false, text: '', refusal: '', titles: null, layout: null,
+// was not listed, a text as dom.js's `say` takes it ('' for none); `name`:
+// what the listing calls the image; `titles` and `layout` as the run
+// reports them, for an image that was listed; `image`: that image's File;
+// `console_title`: the title in its core's console header, or null.
+export const empty_listing = () => ({ shown: false, text: '', refusal: '', name: '', titles: null, layout: null,
                                       image: null, console_title: null });
 
 // A run begins: what the last one showed is let go, but for the listing's place.
 export function begin_listing(listing) {
-  Object.assign(listing, { text: '', refusal: '', titles: null, layout: null, image: null, console_title: null });
+  Object.assign(listing, { ...empty_listing(), shown: listing.shown });
   return { listing: true };
 }
 
-export function set_listing(listing, { text = '', refusal = '', titles = null, layout = null, image = null,
-                                       console_title = null }) {
-  Object.assign(listing, { shown: true, text, refusal, titles, layout, image, console_title });
+export function set_listing(listing, { text = '', refusal = '', name = '', titles = null, layout = null,
+                                       image = null, console_title = null }) {
+  Object.assign(listing, { shown: true, text, refusal, name, titles, layout, image, console_title });
   return { listing: true };
+}
+
+const hex = (byte) => byte.toString(16).toUpperCase().padStart(2, '0');
+
+// A stored name as the module reads it: its text as text, and each byte that
+// is not text by its value, marked.
+function name_nodes(title) {
+  return title.runs.map(({ text, at, length }) => {
+    const bytes = title.name.subarray(at, at + length);
+    if (text) return text_of(bytes);
+    return el('span', { className: 'not-text', title: words.not_text }, ...[...bytes].map((byte) =>
+      el('code', {}, hex(byte))));
+  });
 }
 
 // `buttons`: the buttons' names, in slot order.
@@ -32,7 +46,7 @@ function titles_table(titles, buttons) {
     .map((text) => el('th', { scope: 'col' }, text)));
   const rows = titles.map((title, k) => el('tr', {},
     el('td', { className: 'number' }, String(k + 1)),
-    el('td', {}, text_of(title.name)),
+    el('td', {}, ...name_nodes(title)),
     el('td', { className: 'number' }, words.bytes(title.size)),
     el('td', { className: 'number' }, String(title.at)),
     ...buttons.map((_, slot) => el('td', {}, title.buttons[slot] ?? ''))));
@@ -43,6 +57,10 @@ function titles_table(titles, buttons) {
       el('tbody', {}, ...rows)));
 }
 
+// What the listing found, in the page's words.
+const summary_of = ({ name, titles, layout }) => words.listed(name, titles.length, layout.tape_size,
+  layout.directory_at, layout.image_size);
+
 // `edit(image, button, at, console_title)`: "Edit in the form" was clicked
 // for `image`, whose directory the listing found at `at`.
 export function make_listing_view(store, { facts, edit }) {
@@ -50,6 +68,8 @@ export function make_listing_view(store, { facts, edit }) {
   const nodes = {
     section: by_id('list-section'),
     heading: by_id('listing-heading'),
+    summary: by_id('listing-summary'),
+    quote: by_id('listing-quote'),
     text: by_id('listing'),
     alert: by_id('list-alert'),
     titles: by_id('list-titles'),
@@ -64,16 +84,19 @@ export function make_listing_view(store, { facts, edit }) {
 
   function render() {
     const now = listing();
-    say(nodes.text, now.text);
+    const listed = now.titles !== null;
+    set_text(nodes.text, now.text);
+    set_text(nodes.summary, listed ? summary_of(now) : '');
     say(nodes.alert, now.refusal);
     nodes.heading.hidden = !now.shown;
-    nodes.text.hidden = !now.shown || now.refusal !== '';
+    nodes.summary.hidden = !listed;
+    nodes.quote.hidden = !listed;
     nodes.alert.hidden = now.refusal === '';
     show_console_title(nodes.console_title, now.console_title);
     if (now.titles !== shown.titles) {
       shown.titles = now.titles;
-      nodes.titles.replaceChildren(...(now.titles ? [titles_table(now.titles, facts.buttons)] : []));
-      nodes.picture.replaceChildren(...(now.titles ? [picture(now.layout, now.titles,
+      nodes.titles.replaceChildren(...(listed ? [titles_table(now.titles, facts.buttons)] : []));
+      nodes.picture.replaceChildren(...(listed ? [picture(now.layout, now.titles,
         facts.limit.cartridge_space)] : []));
     }
     edit_button.hidden = now.image === null;
@@ -82,7 +105,7 @@ export function make_listing_view(store, { facts, edit }) {
   store.listen('listing', render);
 
   return {
-    // In another language: the button, the table and the picture shown again.
+    // In another language: the button, the summary, the table and the picture shown again.
     relabel() {
       edit_button.textContent = words.edit_in_form;
       shown.titles = undefined;
@@ -90,7 +113,7 @@ export function make_listing_view(store, { facts, edit }) {
     },
     bring_to_view() {
       nodes.section.scrollIntoView({ block: 'start' });
-      (listing().refusal === '' ? nodes.text : nodes.alert).focus({ preventScroll: true });
+      (listing().refusal === '' ? nodes.summary : nodes.alert).focus({ preventScroll: true });
     },
   };
 }

@@ -22,7 +22,8 @@ export const compile_module = (hex) => WebAssembly.compile(hex_bytes(hex));
 const host_imports = {
   page: ['constant', 'word', 'key', 'config_text'],
   run: ['find', 'size', 'read', 'folder_name', 'output_begin', 'output_write', 'output_join', 'output_commit',
-    'output_discard', 'outcome', 'listing', 'layout', 'title', 'button', 'source', 'refusal', 'note', 'unpacked_file',
+    'output_discard', 'outcome', 'listing', 'layout', 'title', 'name_run', 'button', 'source', 'refusal', 'note',
+    'unpacked_file',
     'unpacked_config'],
 };
 
@@ -229,11 +230,16 @@ export function run_module(module, job, io) {
       result.listed = listed !== 0;
       result.listing = text_at(ptr, length);
     },
-    layout(core_size, ipl_rom_size, directory_at, directory_size, image_size) {
-      result.layout = { core_size, ipl_rom_size, directory_at, directory_size, image_size };
+    layout(core_size, ipl_rom_size, directory_at, directory_size, tape_size, image_size) {
+      result.layout = { core_size, ipl_rom_size, directory_at, directory_size, tape_size, image_size };
     },
+    // A title's `name` is its stored bytes, `runs` how they read: [{ text,
+    // at, length }], text or bytes that are not.
     title(index, name_ptr, name_length, at, size) {
-      result.titles[index] = { name: bytes_at(name_ptr, name_length), at, size, buttons: {} };
+      result.titles[index] = { name: bytes_at(name_ptr, name_length), runs: [], at, size, buttons: {} };
+    },
+    name_run(title, text, at, length) {
+      result.titles[title].runs.push({ text: text !== 0, at, length });
     },
     button(title, slot, key_ptr, key_length) {
       result.titles[title].buttons[slot] = text_at(key_ptr, key_length);

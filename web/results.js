@@ -10,13 +10,14 @@ import { picture } from './picture.js';
 // `shown`: the result's section is shown once any run has begun. The status,
 // the alert, the notes and the renames are texts as dom.js's `say` takes them.
 // `invalid`: the control a refusal is about (form.js's `control`); the
-// alert stands beside it. `downloads`: { image_url, config_url, config_text,
+// alert, with its notes, stands beside it; `also`: the other controls it is
+// about, marked too. `downloads`: { image_url, config_url, config_text,
 // renames: [text] }. `zip`: { url, name, note }. `changed`: the notes that picked
 // files have changed since the build. `saving`: saving.js's check of the
 // downloads. `generation` counts the results, so that what comes later (the
 // .zip) goes only to the result it was made for.
 export const empty_result = () => ({
-  shown: false, status: '', alert: '', invalid: null, notes: [], downloads: null, picture: null, zip: null,
+  shown: false, status: '', alert: '', invalid: null, also: [], notes: [], downloads: null, picture: null, zip: null,
   changed: [], saving: null, urls: [], generation: 0,
 });
 
@@ -32,10 +33,11 @@ export function set_status(result, status) {
   return { result: true };
 }
 
-// A refusal's message, and the control it is about if any.
-export function set_alert(result, text, invalid = null) {
+// A refusal's message, and the controls it is about if any.
+export function set_alert(result, text, invalid = null, also = []) {
   result.alert = text;
   result.invalid = invalid;
+  result.also = also;
   return { result: true };
 }
 
@@ -70,7 +72,8 @@ export function set_changed(result, generation, changed) {
 // downloads are withdrawn and the status no longer says what was built.
 export function set_unsaved(result, generation, text) {
   if (generation !== result.generation) return null;
-  Object.assign(result, { downloads: null, zip: null, saving: null, status: '', alert: text, invalid: null });
+  Object.assign(result, { downloads: null, zip: null, saving: null, status: '', alert: text, invalid: null,
+                          also: [] });
   return { result: true };
 }
 
@@ -106,7 +109,7 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     config_text: by_id('config-text'),
     picture: by_id('build-picture'),
   };
-  const shown = { ...empty_result(), invalid_node: null };
+  const shown = { ...empty_result(), invalid_node: null, also_nodes: [] };
   const ctx = { form_view, facts, on_save: null };
   // A download's click, for the check before it is saved (actions.js).
   for (const [which, link] of [['image', nodes.image], ['config', nodes.config], ['zip', nodes.zip]]) {
@@ -118,32 +121,36 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     else link.removeAttribute('href');
   };
 
-  // The control's node marked invalid, and the alert beside it, or in the
+  const mark = (node, invalid) => {
+    if (invalid) node.setAttribute('aria-invalid', 'true');
+    else node.removeAttribute('aria-invalid');
+    node.parentElement?.classList.toggle('invalid', invalid && node.parentElement.classList.contains('chooser'));
+  };
+
+  // The controls' nodes marked invalid, and the alert with its notes beside
+  // the first (after the list, for a tape of a title's list), or in the
   // result when the refusal is about no control.
-  function render_invalid(invalid) {
+  function render_invalid(invalid, also) {
     const node = ctx.form_view?.node_of(invalid) ?? null;
+    const also_nodes = also.map((which) => ctx.form_view?.node_of(which)).filter((n) => n);
     const same = invalid === shown.invalid || same_control(invalid, shown.invalid);
-    if (same && node === shown.invalid_node) return;
-    if (shown.invalid_node) {
-      shown.invalid_node.removeAttribute('aria-invalid');
-      shown.invalid_node.parentElement?.classList.remove('invalid');
-    }
+    if (same && node === shown.invalid_node && also_nodes.length === shown.also_nodes.length &&
+        also_nodes.every((n, i) => n === shown.also_nodes[i])) return;
+    for (const was of [shown.invalid_node, ...shown.also_nodes]) if (was) mark(was, false);
     shown.invalid = invalid;
     shown.invalid_node = node;
-    if (!node) {
-      nodes.status.after(nodes.alert);
-      return;
-    }
-    node.setAttribute('aria-invalid', 'true');
-    node.parentElement.classList.toggle('invalid', node.parentElement.classList.contains('chooser'));
-    (node.closest('.pick, .field, li, .actions') ?? node).after(nodes.alert);
+    shown.also_nodes = also_nodes;
+    for (const now of [node, ...also_nodes]) if (now) mark(now, true);
+    if (node) (node.closest('.pick, .field, ol, .actions') ?? node).after(nodes.alert);
+    else nodes.status.after(nodes.alert);
+    nodes.alert.after(nodes.notes);
   }
 
   function render() {
     const now = result();
     nodes.section.hidden = !now.shown;
     say(nodes.status, now.status);
-    render_invalid(now.invalid);
+    render_invalid(now.invalid, now.also);
     say(nodes.alert, now.alert);
     nodes.alert.hidden = now.alert === '';
     if (now.notes !== shown.notes || now.changed !== shown.changed) {

@@ -9,7 +9,7 @@ import { choose_key, key_picker, key_select } from './key_picker.js';
 import { words } from './words.js';
 
 export const file_text = (entry) => (entry.file ? words.file(entry.name, entry.file.size, entry.from_image)
-  : words.not_in_folder(entry.name));
+  : entry.folder ? words.folder_not_file(entry.name) : words.not_in_folder(entry.name));
 
 // `ctx`: { store, facts, config, announce, remove_title(id) }.
 export function make_title_view(id, ctx) {
@@ -100,7 +100,6 @@ export function make_title_view(id, ctx) {
   // ---- Tapes ---------------------------------------------------------------
 
   const tape_views = new Map();  // tape id -> its view
-  const tape_items = new WeakSet();
 
   function make_tape_view(tape) {
     const tape_id = (what = '') => `tape${tape.id}${what && `-${what}`}`;
@@ -136,16 +135,7 @@ export function make_title_view(id, ctx) {
     item.append(up, ' ', down, ' ', remove);
     const problem = config.file_name_problem(tape.entry);
     if (problem) item.append(el('p', { className: 'warn' }, problem));
-    tape_items.add(item);
     return { item, up, down, remove };
-  }
-
-  // The next tape's node after `node` in the list (the list may hold
-  // another node: the alert of a refusal about a tape stands beside it).
-  function next_item(node) {
-    let next = node ? node.nextElementSibling : list.firstElementChild;
-    while (next && !tape_items.has(next)) next = next.nextElementSibling;
-    return next;
   }
 
   // The tapes' nodes in the order of the state, each moved only if it is
@@ -158,7 +148,7 @@ export function make_title_view(id, ctx) {
         tape_views.delete(tape_id);
       }
     }
-    let cursor = next_item(null);
+    let cursor = list.firstElementChild;
     for (const tape of tapes) {
       let view = tape_views.get(tape.id);
       if (!view) {
@@ -166,7 +156,7 @@ export function make_title_view(id, ctx) {
         tape_views.set(tape.id, view);
       }
       if (view.item === cursor) {
-        cursor = next_item(cursor);
+        cursor = cursor.nextElementSibling;
         continue;
       }
       if (cursor) list.insertBefore(view.item, cursor);

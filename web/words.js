@@ -33,6 +33,7 @@ const english = {
   drop_folder_hint: 'Or drop the folder anywhere on this page.',
   build_by_hand: 'Build by hand',
   add_title: 'Add title',
+  titles_full: (titles) => `An image holds at most ${titles} titles: remove one to add another.`,
   build_image: 'Build image',
   image: 'Image',
   download_image: ({ image }) => `Download ${image}`,
@@ -45,6 +46,7 @@ const english = {
   open_image: 'Open an image',
   drop_image_hint: 'Or drop the image anywhere on this page.',
   listing: 'Listing',
+  what_list_prints: 'What `quentaro-list` prints',
   drop_overlay: 'Drop a folder to pack it, or an image to list it',
 
   // The form.
@@ -69,6 +71,7 @@ const english = {
   added_tapes: (count, title) => `Added ${count} to title ${title}.`,
   file: (name, size, from_image) => `${name}, ${bytes_text(size)}${from_image ? ' (taken from the image)' : ''}`,
   not_in_folder: (name) => `${name}: not in the folder`,
+  folder_not_file: (name) => `${name}: a folder, not a file`,
   no_key: 'none',
   keys: 'Keys',
   keys_for: (slot) => `Keys for ${slot}`,
@@ -136,8 +139,13 @@ const english = {
     `console's 32 MiB of cartridge space; ${bytes_text(space - size)} are free.`,
   free: (size) => `Free: ${bytes_text(size)}`,
 
-  // The listing's table.
+  // The listing: what it found, and its table, where a name's bytes that
+  // are not text are shown by their values.
+  listed: (name, titles, tape_size, directory_at, image_size) => `${name}: ${titles} ` +
+    `${titles === 1 ? 'title' : 'titles'} with ${bytes_text(tape_size)} of tape data; the directory at byte ` +
+    `${number_format.format(directory_at)}; the image ${bytes_text(image_size)}.`,
   table_heads: ['Title', 'Name', 'Tape data', 'At'],
+  not_text: 'Bytes that are not text, by their values in hexadecimal',
 
   // Edit in the form, and its .zip.
   edit_in_form: 'Edit in the form',
@@ -268,6 +276,7 @@ const english = {
   // (`name`: the .zip's; `entry`: a file's path in it).
   open_zip: 'Open a .zip',
   choose_zip: 'Choose a .zip…',
+  zip_not_image: (name) => `${name} is a .zip: to pack the folder in it, open it with "Open a .zip" above.`,
   zip_hint: 'A .zip of the folder opens as the folder does, with the folder itself in it or not: pick it here, ' +
     'or drop it anywhere on this page.',
   the_zip: 'the .zip',

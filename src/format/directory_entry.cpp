@@ -4,64 +4,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "common/utf8.h"
+#include "format/name_text.h"
 
 namespace {
-
-// The characters a quoted name shows as themselves beyond printable ASCII:
-// whole blocks of letters, marks, numbers, punctuation and symbols that are
-// assigned throughout, in the scripts titles are written in (Latin, Greek,
-// Cyrillic, Japanese, Chinese, Korean) and the common symbols. Everything
-// else is escaped byte by byte: controls, spaces of other widths (the
-// ideographic space aside), format characters such as the bidirectional
-// overrides, private use, unassigned code points, other scripts.
-struct code_range {
-  char32_t first;
-  char32_t last;
-};
-// clang-format off
-constexpr code_range shown_ranges[] = {
-    // Latin-1 but its no-break space and soft hyphen; Latin Extended-A and
-    // -B, IPA, modifier letters, combining marks
-    {0x00A1, 0x00AC}, {0x00AE, 0x036F},
-    // Greek and Cyrillic
-    {0x0370, 0x0377}, {0x037A, 0x037F}, {0x0384, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1},
-    {0x03A3, 0x04FF},
-    // Latin Extended Additional
-    {0x1E00, 0x1EFF},
-    // General Punctuation's marks, without its spaces, separators and format characters
-    {0x2010, 0x2027}, {0x2030, 0x205E},
-    // currency; letterlike, number forms, arrows, mathematics, technical
-    {0x20A0, 0x20BF}, {0x2100, 0x218B}, {0x2190, 0x23FF},
-    // enclosed alphanumerics, box drawing, blocks, shapes, symbols, dingbats
-    {0x2460, 0x27BF},
-    // CJK punctuation (the ideographic space among it), kana, enclosed CJK,
-    // CJK compatibility, CJK ideographs, Hangul, compatibility ideographs
-    {0x3000, 0x303F}, {0x3041, 0x3096}, {0x3099, 0x30FF}, {0x31F0, 0x321E}, {0x3220, 0x4DBF},
-    {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xF900, 0xFA6D}, {0xFA70, 0xFAD9},
-    // full and half width forms
-    {0xFF01, 0xFFBE}, {0xFFC2, 0xFFC7}, {0xFFCA, 0xFFCF}, {0xFFD2, 0xFFD7}, {0xFFDA, 0xFFDC},
-    {0xFFE0, 0xFFE6}, {0xFFE8, 0xFFEE},
-    // pictographs and emoticons
-    {0x1F300, 0x1F64F},
-};
-// clang-format on
-
-constexpr bool ranges_rise() {
-  for (std::size_t i = 1; i < std::size(shown_ranges); ++i) {
-    if (shown_ranges[i].first <= shown_ranges[i - 1].last) return false;
-  }
-  return true;
-}
-static_assert(ranges_rise());
-
-bool shows_as_itself(char32_t c) {
-  for (const code_range& range : shown_ranges) {
-    if (c < range.first) return false;
-    if (c <= range.last) return true;
-  }
-  return false;
-}
 
 void put_u32_le(std::uint8_t* at, std::uint32_t value) {
   at[0] = static_cast<std::uint8_t>(value);
@@ -128,18 +73,15 @@ std::string quote_name(const std::uint8_t* name) {
       ++i;
       continue;
     }
-    char32_t code_point = 0;
-    const std::size_t character = utf8_character(bytes.substr(i), code_point);
-    const bool shown = character == 1 ? c >= 0x20 && c < 0x7F : shows_as_itself(code_point);
-    if (character > 0 && shown) {
+    const std::size_t character = text_character_at(name, length, i);
+    if (character > 0) {
       text.append(bytes.substr(i, character));
       i += character;
       continue;
     }
-    // Every byte of a character not shown, and a byte that begins none.
-    for (const std::size_t end = i + (character > 0 ? character : 1); i < end; ++i) {
-      append_escaped_byte(text, static_cast<std::uint8_t>(bytes[i]));
-    }
+    // A byte that is not text, one of a character not shown among them.
+    append_escaped_byte(text, c);
+    ++i;
   }
   return text + "\"";
 }

@@ -21,16 +21,19 @@ std::string buttons(const std::uint8_t* entry) {
 
 }  // namespace
 
+std::uint32_t tape_data_size(const found_directory& directory) {
+  return entry_offset(directory.entries[directory.title_count]) -
+         entry_offset(directory.entries[0]);
+}
+
 std::string format_listing(const std::string& image_name, const found_directory& directory,
                            std::uint64_t image_size) {
   const int n = directory.title_count;
-  const std::uint32_t first = entry_offset(directory.entries[0]);
-  const std::uint32_t end = entry_offset(directory.entries[n]);
   std::string text = image_name + ": " +
                      count_of(static_cast<std::uint64_t>(n), "title", "titles") +
                      ", directory at byte " + std::to_string(directory.at) + ", " +
-                     count_of(end - first, "byte", "bytes") + " of tape data, image " +
-                     count_of(image_size, "byte", "bytes") + "\n";
+                     count_of(tape_data_size(directory), "byte", "bytes") +
+                     " of tape data, image " + count_of(image_size, "byte", "bytes") + "\n";
   for (int k = 0; k < n; ++k) {
     const std::uint8_t* entry = directory.entries[k];
     const std::uint32_t offset = entry_offset(entry);

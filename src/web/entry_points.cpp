@@ -11,8 +11,10 @@
 #include "format/directory_entry.h"
 #include "format/directory_finder.h"
 #include "format/key_names.h"
+#include "format/name_text.h"
 #include "image/image_layout.h"
 #include "list/list_image.h"
+#include "list/listing.h"
 #include "notes/find_notes.h"
 #include "pack/pack.h"
 #include "web/folder_disk.h"
@@ -40,6 +42,22 @@ int report_unlisted(const failure& f) {
   return -1;
 }
 
+// A title's name as runs of text and of bytes that are not text.
+void report_name_runs(int title, const std::uint8_t* name, std::size_t length) {
+  std::size_t at = 0;
+  while (at < length) {
+    const bool text = text_character_at(name, length, at) > 0;
+    std::size_t end = at;
+    while (end < length) {
+      const std::size_t character = text_character_at(name, length, end);
+      if ((character > 0) != text) break;
+      end += text ? character : 1;
+    }
+    host_name_run(title, text, static_cast<int>(at), static_cast<int>(end - at));
+    at = end;
+  }
+}
+
 // The titles as their directory entries hold them: the one way the page
 // learns of titles, whether the entries were read from an image or encoded
 // from a configuration.
@@ -48,7 +66,9 @@ void report_entries(const found_directory& directory) {
     const std::uint8_t* entry = directory.entries[k];
     const std::uint32_t at = entry_offset(entry);
     const char* name = reinterpret_cast<const char*>(entry);
-    host_title(k, name, stored_name_length(name), at, entry_offset(directory.entries[k + 1]) - at);
+    const std::size_t length = stored_name_length(name);
+    host_title(k, name, length, at, entry_offset(directory.entries[k + 1]) - at);
+    report_name_runs(k, entry, length);
     for (int slot = 0; slot < slot_spare; ++slot) {
       report_key(k, slot, slot_key(entry_key_slot(entry, slot)));
     }
@@ -59,7 +79,7 @@ void report_layout(double core_size, double ipl_rom_size, const found_directory&
                    std::uint64_t image_size) {
   host_layout(core_size, ipl_rom_size, static_cast<double>(directory.at),
               static_cast<double>((directory.title_count + 1) * entry_size),
-              static_cast<double>(image_size));
+              static_cast<double>(tape_data_size(directory)), static_cast<double>(image_size));
 }
 
 // A file the configuration named, with its size in the folder now: 0 for

@@ -43,13 +43,18 @@ void host_outcome(int kind, int line, const char* text, std::size_t text_length,
 // standard error.
 QUENTARO_HOST(listing) void host_listing(bool listed, const char* text, std::size_t length);
 
-// The image's regions; a size of -1 is one the image does not record.
+// The image's regions, and its tapes' bytes all together; a size of -1 is
+// one the image does not record.
 QUENTARO_HOST(layout)
 void host_layout(double core_size, double ipl_rom_size, double directory_at, double directory_size,
-                 double image_size);
+                 double tape_size, double image_size);
 // One title: its name's bytes as stored, and where its data lies from the directory.
 QUENTARO_HOST(title)
 void host_title(int index, const char* name, std::size_t name_length, double at, double size);
+// After its title, each run of the name's bytes in turn: `length` bytes from
+// `at`, which are text (characters shown as themselves) or are not (bytes
+// shown by their values).
+QUENTARO_HOST(name_run) void host_name_run(int title, bool text, int at, int length);
 // A button of a title and the name of its key.
 QUENTARO_HOST(button)
 void host_button(int title, int slot, const char* key, std::size_t key_length);

@@ -99,7 +99,9 @@ for (const { lang, locale, scheme, viewport } of layouts) {
 
     await page.getByLabel(words.open_image, { exact: true }).setInputFiles(image);
     await page.getByRole('table', { name: words.titles }).waitFor();
-    await check('an image listed');
+    await page.getByText(words.what_list_prints.replaceAll('`', ''), { exact: true }).click();
+    await page.getByRole('region', { name: words.what_list_prints.replaceAll('`', ''), exact: true }).waitFor();
+    await check('an image listed, with what quentaro-list prints');
 
     await page.getByRole('button', { name: words.edit_in_form, exact: true }).click();
     await page.getByRole('dialog', { name: words.edit_in_form }).waitFor();
@@ -110,17 +112,18 @@ for (const { lang, locale, scheme, viewport } of layouts) {
     await page.getByRole('dialog', { name: words.edit_in_form, includeHidden: true })
       .waitFor({ state: 'detached' });
 
-    // An image whose core gives a console title, and a picked IPL ROM noted
-    // as a console program.
+    // An image whose core gives a console title and whose title's name holds
+    // a byte that is not text, and a picked IPL ROM noted as a console program.
     const titled = join(dir, 'titled');
     write_files(titled, { 'core.bin': console_program('STARRUNNER'), 'ipl.rom': 'R'.repeat(64), 'a.tape': 'A',
-                          'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\nTAPEIMG: a.tape\n' });
+                          'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: T\x01\nTAPEIMG: a.tape\n' });
     assert.equal(pack_in(titled).status, 0);
     await page.getByLabel(words.ipl_rom, { exact: true }).setInputFiles(join(titled, 'core.bin'));
     await page.getByText(words.rom_is_a_program, { exact: true }).waitFor();
     await page.getByLabel(words.open_image, { exact: true }).setInputFiles(join(titled, 'QUENTARO.GBA'));
     await page.getByText(`${words.console_title} STARRUNNER`, { exact: true }).waitFor();
-    await check('an image with a console title listed, an IPL ROM noted');
+    await page.getByRole('table', { name: words.titles }).locator('.not-text').waitFor();
+    await check('an image with a console title and a byte that is not text listed, an IPL ROM noted');
     await page.getByRole('button', { name: words.edit_in_form, exact: true }).click();
     await page.getByRole('dialog', { name: words.edit_in_form }).getByText(`${words.console_title} STARRUNNER`,
       { exact: true }).waitFor();

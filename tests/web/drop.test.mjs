@@ -51,9 +51,9 @@ describe('a drop', () => {
     demo_folder(dir);
     assert.equal(pack_in(dir).status, 0);
     await drag(page, page.locator('main'), from_dir(dir, ['QUENTARO.GBA']));
-    const listing = page.getByLabel('Listing', { exact: true });
-    await listing.getByText('3 titles').waitFor();
-    assert.equal(await listing.textContent(), list_in(dir, 'QUENTARO.GBA').stdout.toString());
+    await page.getByRole('table', { name: 'Titles' }).waitFor();
+    assert.equal(await page.getByLabel('What quentaro-list prints', { exact: true }).textContent(),
+      list_in(dir, 'QUENTARO.GBA').stdout.toString());
   });
 
   test("files dropped on a title's tapes join them", async (t) => {

@@ -116,10 +116,12 @@ describe('an image edited in the form', () => {
       assert.equal(pack_in(unpacked).status, 0);
       assert.deepEqual(read(join(unpacked, 'QUENTARO.GBA')), original, "packed from the .zip's files");
 
-      // The part split off and the tapes are shown as taken from the image.
+      // The part split off and the tapes are shown as taken from the image,
+      // the given part by the name it was picked by.
       const taken = (text, yes) => page.getByText(`${text}${yes ? ' (taken from the image)' : ''}`, { exact: true });
-      await taken('core.bin, 1,000 bytes', c.given === 'boot.rom').waitFor();
-      await taken('ipl.rom, 300 bytes', c.given === 'emu.bin').waitFor();
+      const core_given = c.given === 'emu.bin';
+      await taken(`${core_given ? c.given : 'core.bin'}, 1,000 bytes`, !core_given).waitFor();
+      await taken(`${core_given ? 'ipl.rom' : c.given}, 300 bytes`, core_given).waitFor();
       await taken('title01.tape, 200 bytes', true).waitFor();
       const first = page.getByRole('group', { name: 'Title 1', exact: true });
       assert.equal(await first.getByLabel('Name', { exact: true }).inputValue(), 'Star Runner');
@@ -130,11 +132,12 @@ describe('an image edited in the form', () => {
       assert.deepEqual(await build(page), original, 'built with nothing changed');
 
       // Built from the form, the .zip's files, the given one among them under
-      // the name the form's configuration gives it, pack the image as they are.
+      // its own name, as the form's configuration gives it, pack the image as they are.
       const files = unzip_into(await download(page, 'Download the files taken from the image (.zip)'),
         join(root, 'built-zip'));
       const config = readFileSync(join(files, 'QUENTARO.CFG'), 'latin1');
       const [, named] = config.match(new RegExp(`^${c.keyword}: *(.*)$`, 'm'));
+      assert.equal(named, c.given);
       assert.deepEqual(read(join(files, named)), read(join(dir, c.given)));
       assert.equal(pack_in(files).status, 0);
       assert.deepEqual(read(join(files, 'QUENTARO.GBA')), original, "packed from the .zip's files");

@@ -29,7 +29,7 @@ describe('a finished page', () => {
       await page.getByText('Choose a folder…', { exact: true }).waitFor();
       assert.equal(await page.getByText('Choose a file…', { exact: true }).count(), 3);
       assert.equal(await page.getByRole('region', { name: 'Image', exact: true }).count(), 0);
-      assert.equal(await page.getByLabel('Listing', { exact: true }).isVisible(), false);
+      assert.equal(await page.getByLabel('What quentaro-list prints', { exact: true }).isVisible(), false);
 
       await page.getByRole('button', { name: 'Add title' }).click();
       const dir = temp_dir(t);

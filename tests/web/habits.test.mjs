@@ -100,9 +100,9 @@ describe('a habit of Windows', () => {
     write_files(dir, { ...inputs, ...cases.find((c) => c.name === 'a path in Shift_JIS').files });
     await run_to_end(page, () => page.getByLabel('フォルダーを開く').setInputFiles(dir));
     assert.deepEqual(await page.getByRole('listitem').filter({ hasText: 'Shift_JIS' }).allTextContents(), [
-      'QUENTARO.CFG は「テープ1.tape」を Shift_JIS で書いています（日本語版 Windows で「ANSI」として保存した' +
-        'テキストです）。日本語版 Windows の quentaro-pack.exe はそのまま読めますが、このページは UTF-8 しか' +
-        '読めません。QUENTARO.CFG を UTF-8 で保存して、フォルダーをもう一度開いてください。',
+      'QUENTARO.CFGは「テープ1.tape」を Shift_JISで書いています（日本語版 Windowsで「ANSI」として保存した' +
+        'テキストです）。日本語版 Windowsの quentaro-pack.exeはそのまま読めますが、このページは UTF-8しか' +
+        '読めません。QUENTARO.CFGを UTF-8で保存して、フォルダーをもう一度開いてください。',
     ]);
   });
 });

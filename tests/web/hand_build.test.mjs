@@ -83,8 +83,21 @@ describe('building by hand', () => {
 
   // Each case sets up the form; `cfg` is the configuration it stands for,
   // which quentaro-pack refuses too. The page says what is wrong in the
-  // form's terms (`says`): no line number, no name the user never gave.
+  // form's terms (`says`): no line number, no name the user never gave;
+  // where controls are empty, every one of them at once, top to bottom,
+  // each marked and the first focused (`controls`).
   const refusals = [
+    { name: 'an empty form', controls: [['Emulator core'], ['IPL ROM'], ['Add title', 'button']], core: false,
+      rom: false, says: 'Pick the emulator core.\nPick the IPL ROM.\nAdd a title, then pick its tapes.', cfg: '',
+      form: async () => {} },
+    { name: "no IPL ROM, and a title's name and tapes",
+      controls: [['IPL ROM'], ['Name', 'Title 1'], ['Tape images', 'Title 1']], rom: false,
+      says: 'Pick the IPL ROM.\nTitle 1 needs a name.\nTitle 1 has no tape: pick its tapes.',
+      cfg: 'CORE: core.bin\nTITLE: \nTITLE: U\nTAPEIMG: a.tape\n',
+      form: async (page, dir) => {
+        await add_title(page, 1, '', []);
+        await add_title(page, 2, 'U', [join(dir, 'a.tape')]);
+      } },
     { name: 'no title', control: ['Add title', 'button'], says: 'Add a title, then pick its tapes.',
       cfg: 'CORE: core.bin\nIPLROM: ipl.rom\n', form: async () => {} },
     { name: 'a title without tapes', control: ['Tape images', 'Title 1'], says: 'Title 1 has no tape: pick its tapes.',
@@ -124,7 +137,9 @@ describe('building by hand', () => {
   function control(page, [label, where]) {
     if (where === 'button') return page.getByRole('button', { name: label, exact: true });
     const scope = where ? title(page, where.slice(-1)) : page;
-    if (label.endsWith('.tape')) return scope.getByRole('listitem').filter({ hasText: label });
+    if (label.endsWith('.tape')) {
+      return scope.getByRole('listitem', { name: new RegExp(`^${label.replace('.', '\\.')},`) });
+    }
     return field(scope, label);
   }
 
@@ -143,16 +158,36 @@ describe('building by hand', () => {
       await refusal.form(page, dir);
       await build(page);
       assert.equal(await page.getByRole('alert').textContent(), refusal.says, refusal.name);
-    const marked = control(page, refusal.control);
-      assert.equal(await marked.getAttribute('aria-invalid'), 'true', refusal.name);
-      assert.ok(await marked.evaluate((node) => node === document.activeElement), refusal.name);
+      const marked = (refusal.controls ?? [refusal.control]).map((which) => control(page, which));
+      for (const node of marked) assert.equal(await node.getAttribute('aria-invalid'), 'true', refusal.name);
+      assert.equal(await page.locator('main [aria-invalid=true]').count(), marked.length, refusal.name);
+      assert.ok(await marked[0].evaluate((node) => node === document.activeElement), refusal.name);
     }
 
     // The last refusal leaves the page ready to build again.
-    await title(page, 1).getByRole('listitem').filter({ hasText: 'gone.tape' })
+    await title(page, 1).getByRole('listitem', { name: /^gone\.tape,/ })
       .getByRole('button', { name: 'Remove' }).click();
     await build(page);
     await page.getByRole('link', { name: 'Download QUENTARO.GBA' }).waitFor();
+  });
+
+  test('Add title stops at as many titles as an image holds, and says so', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const add = page.getByRole('button', { name: 'Add title' });
+    const note = 'An image holds at most 16 titles: remove one to add another.';
+    for (let n = 1; n <= 16; ++n) {
+      assert.equal(await add.isDisabled(), false, `before title ${n}`);
+      await add.click();
+      await title(page, n).waitFor();
+    }
+    assert.equal(await add.isDisabled(), true);
+    await page.getByText(note, { exact: true }).waitFor();
+    assert.equal(await add.evaluate((node) => document.getElementById(node.getAttribute('aria-describedby'))
+      .textContent), note);
+    await title(page, 3).getByRole('button', { name: 'Remove title' }).click();
+    assert.equal(await add.isDisabled(), false);
+    await page.getByText(note, { exact: true }).waitFor({ state: 'hidden' });
   });
 
   test('a file gone since it was picked is said so beside the message', async (t) => {

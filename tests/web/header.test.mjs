@@ -27,7 +27,7 @@ const notes = {
   },
   ja: {
     core: 'このファイルは本体のプログラムのようには始まっていません。エミュレーターコアで間違いありませんか？',
-    rom: 'このファイルは本体のプログラムのように始まっています。IPL ROM ではなくエミュレーターコアではありませんか？',
+    rom: 'このファイルは本体のプログラムのように始まっています。IPL ROMではなくエミュレーターコアではありませんか？',
     title: '本体用のタイトル:',
     image: 'このファイルは本体のプログラムのように始まっています。イメージではなく、エミュレーターコアのようです。',
   },
@@ -154,7 +154,7 @@ describe('a listed image', () => {
     await open_image(page, named.image);
     // The listing itself is quentaro-list's, the title beside it.
     const native = list_in(named.dir, 'QUENTARO.GBA');
-    assert.equal(await page.getByLabel('Listing', { exact: true }).textContent(),
+    assert.equal(await page.getByLabel('What quentaro-list prints', { exact: true }).textContent(),
       new TextDecoder().decode(native.stdout));
     assert.equal(await title_line(page, 'en').textContent(), `${notes.en.title} STARRUNNER`);
     await switch_to(page, 'ja');
@@ -181,7 +181,7 @@ describe('a listed image', () => {
     await page.getByText(/^Packed the image's parts/).waitFor();
     await described_as(page.getByLabel('Emulator core', { exact: true }),
       `core.bin, 300 bytes (taken from the image) ${notes.en.core}`, "the edited image's core");
-    await described_as(page.getByLabel('IPL ROM', { exact: true }), 'ipl.rom, 64 bytes', 'the given IPL ROM');
+    await described_as(page.getByLabel('IPL ROM', { exact: true }), 'boot.rom, 64 bytes', 'the given IPL ROM');
   });
 
   test('of a core alone is refused saying it looks like an emulator core', async (t) => {

@@ -115,7 +115,7 @@ describe('a refusal in Japanese', () => {
       assert.deepEqual(english.english, []);
       const japanese = await refused_build(t, 'ja-JP',
         { core: 'エミュレーターコア', add: 'タイトルを追加', name: '名前', build: 'イメージを作成' });
-      assert.equal(japanese.text, 'タイトル 1 にテープがありません。テープを選んでください。');
+      assert.equal(japanese.text, 'タイトル 1にテープがありません。テープを選んでください。');
       assert.deepEqual(japanese.english, []);
 
       // Switched, the alert says it in the other language, still beside its control.
@@ -137,16 +137,17 @@ describe('a refusal in Japanese', () => {
     const alert = page.getByRole('alert');
     await alert.waitFor();
     assert.equal(await alert.textContent(), 'タイトル 1、テープ 1（nowhere.tape）がフォルダーにありません。ファイルを' +
-      `加えるか、QUENTARO.CFG の名前を直してください。\nコマンドラインのメッセージ（英語）: ${shown(native.stderr)}`);
+      `加えるか、QUENTARO.CFGの名前を直してください。\nコマンドラインのメッセージ（英語）: ${shown(native.stderr)}`);
     assert.deepEqual(await alert.locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
   });
 });
 
 // Every word the page shows or names a node by, but what is not the page's
-// own: key names (the menus' keys and the picker's rows), file names,
-// listings and configurations (pre), code, and what is marked as English.
+// own: key names (the menus' keys and the picker's rows), file names, the
+// configuration shown, code, and what is marked as English (the command
+// line's text, quoted).
 function english_left() {
-  const skipped = 'script, style, pre, code, [lang=en], option:not([value=none]), .key-row[role=group]';
+  const skipped = 'script, style, #config-text, code, [lang=en], option:not([value=none]), .key-row[role=group]';
   const pieces = [document.title];
   const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -189,12 +190,12 @@ test('the Japanese page has no English word left in any state a person reaches',
 
   await page.getByLabel('フォルダーを開く', { exact: true }).setInputFiles(dir);
   await page.getByRole('status').filter({ hasText: /^フォルダーをパックしました/ }).waitFor();
-  await page.getByText('QUENTARO.CFG を表示', { exact: true }).click();
+  await page.getByText('QUENTARO.CFGを表示', { exact: true }).click();
   await check('a folder packed');
 
   const first = page.getByRole('group', { name: 'タイトル 1', exact: true });
   await first.getByRole('button', { name: 'キー（A）', exact: true }).click();
-  await first.getByRole('group', { name: 'タイトル 1 の A のキー', exact: true }).waitFor();
+  await first.getByRole('group', { name: 'タイトル 1の Aのキー', exact: true }).waitFor();
   await check('a key picker open');
   await page.keyboard.press('Escape');
 
@@ -203,9 +204,9 @@ test('the Japanese page has no English word left in any state a person reaches',
   await page.getByRole('alert').waitFor();
   await check('a hand build refused');
 
-  await page.getByLabel('.zip を開く', { exact: true }).setInputFiles(
+  await page.getByLabel('.zipを開く', { exact: true }).setInputFiles(
     { name: 'cartridge.zip', mimeType: 'application/zip', buffer: Buffer.from('PK\x05\x06') });
-  await page.getByRole('alert').filter({ hasText: /^cartridge.zip は .zip として読めません/ }).waitFor();
+  await page.getByRole('alert').filter({ hasText: /^cartridge.zipは .zipとして読めません/ }).waitFor();
   await check('a .zip refused');
 
   await page.getByLabel('イメージを開く', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
@@ -235,8 +236,9 @@ test('switched to Japanese after a folder, a refusal and a listing, the page sho
 
   await page.getByRole('button', { name: '日本語', exact: true }).click();
   assert.deepEqual(await page.evaluate(english_left), []);
-  assert.equal(message, 'Title 3 needs a name.');
-  assert.equal(await alert.textContent(), 'タイトル 3 に名前を付けてください。');
+  assert.equal(message, 'Title 3 needs a name.\nTitle 3 has no tape: pick its tapes.');
+  assert.equal(await alert.textContent(), 'タイトル 3に名前を付けてください。\nタイトル 3にテープがありません。テープを選んで' +
+    'ください。');
   await page.getByRole('table', { name: 'タイトル' }).waitFor();
   // The refused control is marked still, with the alert beside it.
   const third = page.getByRole('group', { name: 'タイトル 3', exact: true });
@@ -250,13 +252,14 @@ describe('a refusal in either language', () => {
   const core = file('emu.bin', 'CORE');
   const rom = file('boot.rom', 'ROM');
   const hand_builds = [
-    { name: 'an empty form', en: 'Add a title, then pick its tapes.', ja: 'タイトルを追加して、そのテープを選んでください。' },
+    { name: 'an empty form', en: 'Pick the emulator core.\nPick the IPL ROM.\nAdd a title, then pick its tapes.',
+      ja: 'エミュレーターコアを選んでください。\nIPL ROMを選んでください。\nタイトルを追加して、そのテープを選んでください。' },
     { name: 'no core', rom, tapes: [file('a.tape', 'A')], title: 'T', en: 'Pick the emulator core.',
       ja: 'エミュレーターコアを選んでください。' },
     { name: 'no IPL ROM', core, tapes: [file('a.tape', 'A')], title: 'T', en: 'Pick the IPL ROM.',
-      ja: 'IPL ROM を選んでください。' },
+      ja: 'IPL ROMを選んでください。' },
     { name: 'a nameless title', core, rom, tapes: [file('a.tape', 'A')], title: '', en: 'Title 1 needs a name.',
-      ja: 'タイトル 1 に名前を付けてください。' },
+      ja: 'タイトル 1に名前を付けてください。' },
     { name: 'an empty tape', core, rom, tapes: [file('empty.tape', '')], title: 'T',
       en: 'Title 1, tape 1 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
       ja: 'タイトル 1、テープ 1（empty.tape）は空です。0 バイトのファイルはイメージに入れられません。' },
@@ -293,16 +296,17 @@ describe('a refusal in either language', () => {
       const folders = [
         { name: 'a misspelt tape', files: { 'maze.tape': 'M' }, cfg: `${base}TAPEIMG: maze2.tape\n`,
           en: 'Title 1, tape 1 (maze2.tape) is not in the folder: add it, or correct its name in QUENTARO.CFG.',
-          ja: 'タイトル 1、テープ 1（maze2.tape）がフォルダーにありません。ファイルを加えるか、QUENTARO.CFG の名前を' +
+          ja: 'タイトル 1、テープ 1（maze2.tape）がフォルダーにありません。ファイルを加えるか、QUENTARO.CFGの名前を' +
             '直してください。',
           note: { en: 'There is no maze2.tape in the folder, but there is maze.tape: did you mean it?',
-                  ja: 'フォルダーに maze2.tape はありませんが、maze.tape があります。こちらのことですか？' } },
+                  ja: 'フォルダーに maze2.tapeはありませんが、maze.tapeがあります。こちらのことですか？' } },
         { name: 'a tape of 0 bytes', files: { 'empty.tape': '' }, cfg: `${base}TAPEIMG: empty.tape\n`,
           en: 'Title 1, tape 1 (empty.tape) is empty: a file of 0 bytes cannot go into the image.',
           ja: 'タイトル 1、テープ 1（empty.tape）は空です。0 バイトのファイルはイメージに入れられません。' },
         { name: 'a folder named as a tape', files: { 'tapes/a.tape': 'A' }, cfg: `${base}TAPEIMG: tapes\n`,
           en: 'Title 1, tape 1 (tapes) is a folder, not a file: name a file there.',
-          ja: 'タイトル 1、テープ 1（tapes）はフォルダーで、ファイルではありません。そこにはファイルを指定してください。' },
+          ja: 'タイトル 1、テープ 1（tapes）はフォルダーで、ファイルではありません。そこにはファイルを指定してください。',
+          row: { en: 'tapes: a folder, not a file', ja: 'tapes: フォルダーで、ファイルではありません' } },
       ];
       for (const c of folders) {
         const dir = temp_dir(t);
@@ -316,6 +320,10 @@ describe('a refusal in either language', () => {
         assert.deepEqual(await page.getByRole('alert').locator('[lang=en]').allTextContents(), [shown(native.stderr)]);
         const notes = await page.locator('#notes li').allTextContents();
         assert.deepEqual(notes, c.note ? [c.note[lang]] : [], c.name);
+        // Beside the tape it is about: the alert, then its notes, in the title's group.
+        const first = page.getByRole('group', { name: lang === 'ja' ? 'タイトル 1' : 'Title 1', exact: true });
+        assert.ok(await first.getByRole('alert').evaluate((alert) => alert.nextElementSibling.id === 'notes'), c.name);
+        if (c.row) assert.equal(await first.getByRole('listitem', { name: c.row[lang], exact: true }).count(), 1);
       }
     });
   }

@@ -69,7 +69,7 @@ describe('the outcome', () => {
       `correct its name in QUENTARO.CFG.\nThe command line says: ${shown(native.stderr)}`);
     assert.equal(await titles(page).count(), 2);
     assert.equal(await title(page, 1).getByLabel('A', { exact: true }).inputValue(), 'SPACE');
-    const missing = title(page, 2).getByRole('listitem').filter({ hasText: 'missing.tape' });
+    const missing = title(page, 2).getByRole('listitem', { name: /^missing\.tape:/ });
     assert.equal(await missing.getAttribute('aria-invalid'), 'true');
     assert.ok(await is_focused(missing));
     assert.ok(await in_view(page, alert));

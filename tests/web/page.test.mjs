@@ -24,7 +24,7 @@ async function pack_and_list(page, dir) {
   const image = await download(page, 'Download QUENTARO.GBA');
   assert.deepEqual(image, read(join(dir, 'QUENTARO.GBA')));
   await page.getByLabel('Open an image', { exact: true }).setInputFiles(join(dir, 'QUENTARO.GBA'));
-  await page.getByLabel('Listing', { exact: true }).getByText('3 titles').waitFor();
+  await page.getByText(/^QUENTARO\.GBA: 3 titles with /).waitFor();
 }
 
 // Waits for `done` (a locator) as long as the reading of files moves on: a

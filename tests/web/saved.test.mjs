@@ -187,7 +187,7 @@ describe('a hand build', () => {
     await download(page, 'Download QUENTARO.CFG');
     await says_changed(page, changes.deleted, 'a.tape');
     await page.getByRole('button', { name: '日本語', exact: true }).click();
-    await page.getByText('a.tape は作成の後で変更されています。ダウンロードされるのは作成時に読んだ' +
+    await page.getByText('a.tapeは作成の後で変更されています。ダウンロードされるのは作成時に読んだ' +
       '内容です。変更を反映するには、もう一度作成してください。', { exact: true }).waitFor();
     assert.equal(await page.locator('#notes li').count(), 1);
   });
@@ -283,18 +283,18 @@ describe('an edit', () => {
       await field(dialog, 'Emulator core').setInputFiles(join(dir, 'emu.bin'));
       await page.getByText(/^Packed the image's parts: QUENTARO.GBA/).waitFor();
       await page.getByRole('link', { name: zip_name, exact: true }).waitFor();
-      await page.getByText('core.bin, 1,000 bytes', { exact: true }).waitFor();  // the picked emu.bin
+      await page.getByText('emu.bin, 1,000 bytes', { exact: true }).waitFor();
 
       c.change.make(join(dir, c.file));
       same(await download(page, 'Download QUENTARO.GBA'), built, 'the image');
       same(await download(page, 'Download QUENTARO.CFG'), read(join(unpacked, 'QUENTARO.CFG')), 'the configuration');
       same(packed_from_zip(await download(page, zip_name), join(root, 'zip')), built, "the .zip's files packed");
-      if (c.file === 'emu.bin') await says_changed(page, c.change, 'core.bin');  // as the form shows it
+      if (c.file === 'emu.bin') await says_changed(page, c.change, 'emu.bin');  // as the form shows it
 
       // Built again, the core as it is now and the tapes taken from the
       // image: the .zip's sums are of the bytes this build read.
       if (c.file !== 'emu.bin' || !c.change.readable) return;
-      if (!await built_again(page, 'The emulator core (core.bin)')) return;
+      if (!await built_again(page, 'The emulator core (emu.bin)')) return;
       await page.getByRole('link', { name: zip_name, exact: true }).waitFor();
       copyFileSync(join(dir, 'emu.bin'), join(unpacked, 'core.bin'));
       assert.equal(pack_in(unpacked).status, 0);
