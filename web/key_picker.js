@@ -43,13 +43,9 @@ function key_rows(keys) {
   return rows.filter(Boolean);
 }
 
-// The picker for one button: a group named by `heading` (its id
-// `heading_id`), with `chosen` pressed; `pick(key)` when a key is clicked,
-// `close()` on Escape. Returns the group and the button to focus.
-export function key_picker({ id, heading_id, heading, keys, chosen, pick, close }) {
-  const title = el('p', { className: 'keys-heading', id: heading_id }, heading);
-  const picker = el('div', { className: 'keys', role: 'group', id, 'aria-labelledby': heading_id }, title);
-  const grid = [];
+// The picker's buttons, appended to `picker` row by row, and returned as a
+// grid of rows: none first, then the key table's rows.
+function key_grid(picker, keys, chosen, pick) {
   const key_button = (key, text) => {
     const b = el('button', { type: 'button', tabIndex: -1, 'aria-pressed': String(chosen === key) }, text);
     b.onclick = () => pick(key);
@@ -57,7 +53,7 @@ export function key_picker({ id, heading_id, heading, keys, chosen, pick, close 
   };
   const none = key_button(no_key, words.no_key);
   picker.append(el('div', { className: 'key-row' }, none));
-  grid.push([none]);
+  const grid = [[none]];
   for (const row of key_rows(keys)) {
     const buttons = row.map((key) => key_button(key.name, key.name));
     picker.append(el('div', { className: 'key-row', role: 'group',
@@ -65,33 +61,46 @@ export function key_picker({ id, heading_id, heading, keys, chosen, pick, close 
       ...buttons));
     grid.push(buttons);
   }
-  // One stop for Tab: the chosen key; the arrow keys move inside.
-  const all = grid.flat();
-  const focus = all.find((b) => b.getAttribute('aria-pressed') === 'true') ?? none;
-  focus.tabIndex = 0;
-  picker.onkeydown = (event) => {
-    if (event.key === 'Escape') {
-      close();
-      return;
-    }
-    const r = grid.findIndex((row) => row.includes(event.target));
-    if (r < 0) return;
-    const c = grid[r].indexOf(event.target);
-    const at = (row, col) => grid[row][Math.min(col, grid[row].length - 1)];
-    const moves = {
-      ArrowLeft: () => grid[r][Math.max(c - 1, 0)],
-      ArrowRight: () => grid[r][Math.min(c + 1, grid[r].length - 1)],
-      ArrowUp: () => at(Math.max(r - 1, 0), c),
-      ArrowDown: () => at(Math.min(r + 1, grid.length - 1), c),
-      Home: () => grid[r][0],
-      End: () => grid[r][grid[r].length - 1],
-    };
-    const target = moves[event.key]?.();
-    if (!target) return;
-    event.preventDefault();
-    for (const b of all) b.tabIndex = -1;
-    target.tabIndex = 0;
-    target.focus();
+  return grid;
+}
+
+// The arrow keys, Home and End move the focus, and with it the one stop for
+// Tab, inside the grid; Escape closes.
+function on_picker_key(grid, close, event) {
+  if (event.key === 'Escape') {
+    close();
+    return;
+  }
+  const r = grid.findIndex((row) => row.includes(event.target));
+  if (r < 0) return;
+  const c = grid[r].indexOf(event.target);
+  const at = (row, col) => grid[row][Math.min(col, grid[row].length - 1)];
+  const moves = {
+    ArrowLeft: () => grid[r][Math.max(c - 1, 0)],
+    ArrowRight: () => grid[r][Math.min(c + 1, grid[r].length - 1)],
+    ArrowUp: () => at(Math.max(r - 1, 0), c),
+    ArrowDown: () => at(Math.min(r + 1, grid.length - 1), c),
+    Home: () => grid[r][0],
+    End: () => grid[r][grid[r].length - 1],
   };
+  const target = moves[event.key]?.();
+  if (!target) return;
+  event.preventDefault();
+  for (const b of grid.flat()) b.tabIndex = -1;
+  target.tabIndex = 0;
+  target.focus();
+}
+
+// The picker for one button: a group named by `heading` (its id
+// `heading_id`), with `chosen` pressed; `pick(key)` when a key is clicked,
+// `close()` on Escape. Returns the group and the button to focus.
+export function key_picker({ id, heading_id, heading, keys, chosen, pick, close }) {
+  const title = el('p', { className: 'keys-heading', id: heading_id }, heading);
+  const picker = el('div', { className: 'keys', role: 'group', id, 'aria-labelledby': heading_id }, title);
+  const grid = key_grid(picker, keys, chosen, pick);
+  // One stop for Tab: the chosen key; the arrow keys move inside.
+  const focus = grid.flat().find((b) => b.getAttribute('aria-pressed') === 'true') ?? grid[0][0];
+  focus.tabIndex = 0;
+  picker.onkeydown = (event) => on_picker_key(grid, close, event);
   return { picker, heading: title, focus };
 }

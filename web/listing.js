@@ -61,10 +61,44 @@ function titles_table(titles, buttons) {
 const summary_of = ({ name, titles, layout }) => words.listed(name, titles.length, layout.tape_size,
   layout.directory_at, layout.image_size);
 
+// Each function below takes the listing's view, as make_listing_view makes it.
+
+function render_listing(view) {
+  const { nodes, shown, facts } = view;
+  const now = view.store.state.listing;
+  const listed = now.titles !== null;
+  set_text(nodes.text, now.text);
+  set_text(nodes.summary, listed ? summary_of(now) : '');
+  say(nodes.alert, now.refusal);
+  nodes.heading.hidden = !now.shown;
+  nodes.summary.hidden = !listed;
+  nodes.quote.hidden = !listed;
+  nodes.alert.hidden = now.refusal === '';
+  show_console_title(nodes.console_title, now.console_title);
+  if (now.titles !== shown.titles) {
+    shown.titles = now.titles;
+    nodes.titles.replaceChildren(...(listed ? [titles_table(now.titles, facts.buttons)] : []));
+    nodes.picture.replaceChildren(...(listed ? [picture(now.layout, now.titles,
+      facts.limit.cartridge_space)] : []));
+  }
+  nodes.edit.hidden = now.image === null;
+}
+
+// In another language: the button, the summary, the table and the picture shown again.
+function relabel(view) {
+  view.nodes.edit.textContent = words.edit_in_form;
+  view.shown.titles = undefined;
+  render_listing(view);
+}
+
+function bring_to_view({ nodes, store }) {
+  nodes.section.scrollIntoView({ block: 'start' });
+  (store.state.listing.refusal === '' ? nodes.summary : nodes.alert).focus({ preventScroll: true });
+}
+
 // `edit(image, button, at, console_title)`: "Edit in the form" was clicked
 // for `image`, whose directory the listing found at `at`.
 export function make_listing_view(store, { facts, edit }) {
-  const listing = () => store.state.listing;
   const nodes = {
     section: by_id('list-section'),
     heading: by_id('listing-heading'),
@@ -75,45 +109,16 @@ export function make_listing_view(store, { facts, edit }) {
     titles: by_id('list-titles'),
     console_title: by_id('list-console-title'),
     picture: by_id('list-picture'),
+    edit: el('button', { type: 'button', id: 'edit-image', hidden: true }, words.edit_in_form),
   };
-  const edit_button = el('button', { type: 'button', id: 'edit-image', hidden: true }, words.edit_in_form);
-  edit_button.onclick = () => edit(listing().image, edit_button, listing().layout.directory_at,
+  const view = { store, facts, nodes, shown: empty_listing() };
+  const listing = () => store.state.listing;
+  nodes.edit.onclick = () => edit(listing().image, nodes.edit, listing().layout.directory_at,
     listing().console_title);
-  nodes.titles.after(el('p', {}, edit_button));
-  const shown = empty_listing();
-
-  function render() {
-    const now = listing();
-    const listed = now.titles !== null;
-    set_text(nodes.text, now.text);
-    set_text(nodes.summary, listed ? summary_of(now) : '');
-    say(nodes.alert, now.refusal);
-    nodes.heading.hidden = !now.shown;
-    nodes.summary.hidden = !listed;
-    nodes.quote.hidden = !listed;
-    nodes.alert.hidden = now.refusal === '';
-    show_console_title(nodes.console_title, now.console_title);
-    if (now.titles !== shown.titles) {
-      shown.titles = now.titles;
-      nodes.titles.replaceChildren(...(listed ? [titles_table(now.titles, facts.buttons)] : []));
-      nodes.picture.replaceChildren(...(listed ? [picture(now.layout, now.titles,
-        facts.limit.cartridge_space)] : []));
-    }
-    edit_button.hidden = now.image === null;
-  }
-
-  store.listen('listing', render);
-
+  nodes.titles.after(el('p', {}, nodes.edit));
+  store.listen('listing', () => render_listing(view));
   return {
-    // In another language: the button, the summary, the table and the picture shown again.
-    relabel() {
-      edit_button.textContent = words.edit_in_form;
-      shown.titles = undefined;
-      render();
-    },
-    bring_to_view() {
-      nodes.section.scrollIntoView({ block: 'start' });
-      (listing().refusal === '' ? nodes.summary : nodes.alert).focus({ preventScroll: true });
-    },
+    relabel: () => relabel(view),
+    bring_to_view: () => bring_to_view(view),
   };
 }

@@ -92,9 +92,108 @@ const said = (tag, text) => {
   return node;
 };
 
+const set_link = (link, url) => {
+  if (url) link.href = url;
+  else link.removeAttribute('href');
+};
+
+const mark = (node, invalid) => {
+  if (invalid) node.setAttribute('aria-invalid', 'true');
+  else node.removeAttribute('aria-invalid');
+  node.parentElement?.classList.toggle('invalid', invalid && node.parentElement.classList.contains('chooser'));
+};
+
+// Each function below takes the result's view, as make_results_view makes it.
+
+// The controls' nodes marked invalid, and the alert with its notes beside
+// the first (after the list, for a tape of a title's list), or in the
+// result when the refusal is about no control.
+function render_invalid(view, invalid, also) {
+  const { nodes, shown } = view;
+  const node = view.form_view?.node_of(invalid) ?? null;
+  const also_nodes = also.map((which) => view.form_view?.node_of(which)).filter((n) => n);
+  const same = invalid === shown.invalid || same_control(invalid, shown.invalid);
+  if (same && node === shown.invalid_node && also_nodes.length === shown.also_nodes.length &&
+      also_nodes.every((n, i) => n === shown.also_nodes[i])) return;
+  for (const was of [shown.invalid_node, ...shown.also_nodes]) if (was) mark(was, false);
+  shown.invalid = invalid;
+  shown.invalid_node = node;
+  shown.also_nodes = also_nodes;
+  for (const now of [node, ...also_nodes]) if (now) mark(now, true);
+  if (node) (node.closest('.pick, .field, ol, .actions') ?? node).after(nodes.alert);
+  else nodes.status.after(nodes.alert);
+  nodes.alert.after(nodes.notes);
+}
+
+function render_downloads(view, downloads) {
+  const { nodes } = view;
+  nodes.downloads.hidden = !downloads;
+  set_link(nodes.image, downloads?.image_url);
+  set_link(nodes.config, downloads?.config_url);
+  set_text(nodes.config_text, downloads?.config_text ?? '');
+  nodes.renames.replaceChildren(...(downloads?.renames ?? []).map((text) => said('li', text)));
+}
+
+function render_zip(view, zip) {
+  const { nodes } = view;
+  set_link(nodes.zip, zip?.url);
+  nodes.zip.download = zip?.name ?? '';
+  nodes.zip.hidden = !zip;
+  say(nodes.zip_note, zip?.note ?? '');
+  nodes.zip_note.hidden = !zip?.note;
+}
+
+function render_result(view) {
+  const { nodes, shown } = view;
+  const now = view.store.state.result;
+  nodes.section.hidden = !now.shown;
+  say(nodes.status, now.status);
+  render_invalid(view, now.invalid, now.also);
+  say(nodes.alert, now.alert);
+  nodes.alert.hidden = now.alert === '';
+  if (now.notes !== shown.notes || now.changed !== shown.changed) {
+    shown.notes = now.notes;
+    shown.changed = now.changed;
+    nodes.notes.replaceChildren(...[...now.notes, ...now.changed].map((note) => said('li', note)));
+  }
+  if (now.downloads !== shown.downloads) {
+    shown.downloads = now.downloads;
+    render_downloads(view, now.downloads);
+  }
+  if (now.zip !== shown.zip) {
+    shown.zip = now.zip;
+    render_zip(view, now.zip);
+  }
+  if (now.picture !== shown.picture) {
+    shown.picture = now.picture;
+    nodes.picture.replaceChildren(...(now.picture ? [picture(now.picture.layout, now.picture.titles,
+      view.facts.limit.cartridge_space)] : []));
+  }
+}
+
+// In another language: every part shown again.
+function relabel(view) {
+  Object.assign(view.shown, { invalid: undefined, notes: undefined, changed: undefined, downloads: undefined,
+                              zip: undefined, picture: undefined });
+  render_result(view);
+}
+
+// The outcome brought into view and given the focus: the control a refusal
+// is about, or the result.
+function bring_to_view({ nodes, shown }) {
+  const target = shown.invalid_node;
+  if (target) {
+    target.scrollIntoView({ block: 'center' });
+    target.focus({ preventScroll: true });
+    return;
+  }
+  const focus = nodes.alert.hidden ? nodes.status : nodes.alert;
+  nodes.section.scrollIntoView({ block: 'start' });
+  focus.focus({ preventScroll: true });
+}
+
 // `form_view` gives the node of a control; `facts` the cartridge's space.
 export function make_results_view(store, { form_view = null, facts = null } = {}) {
-  const result = () => store.state.result;
   const nodes = {
     section: by_id('result'),
     status: by_id('status'),
@@ -109,112 +208,27 @@ export function make_results_view(store, { form_view = null, facts = null } = {}
     config_text: by_id('config-text'),
     picture: by_id('build-picture'),
   };
-  const shown = { ...empty_result(), invalid_node: null, also_nodes: [] };
-  const ctx = { form_view, facts, on_save: null };
+  const view = { store, nodes, form_view, facts, on_save: null,
+                 shown: { ...empty_result(), invalid_node: null, also_nodes: [] } };
   // A download's click, for the check before it is saved (actions.js).
   for (const [which, link] of [['image', nodes.image], ['config', nodes.config], ['zip', nodes.zip]]) {
-    link.addEventListener('click', (event) => ctx.on_save?.(which, event, link));
+    link.addEventListener('click', (event) => view.on_save?.(which, event, link));
   }
-
-  const set_link = (link, url) => {
-    if (url) link.href = url;
-    else link.removeAttribute('href');
-  };
-
-  const mark = (node, invalid) => {
-    if (invalid) node.setAttribute('aria-invalid', 'true');
-    else node.removeAttribute('aria-invalid');
-    node.parentElement?.classList.toggle('invalid', invalid && node.parentElement.classList.contains('chooser'));
-  };
-
-  // The controls' nodes marked invalid, and the alert with its notes beside
-  // the first (after the list, for a tape of a title's list), or in the
-  // result when the refusal is about no control.
-  function render_invalid(invalid, also) {
-    const node = ctx.form_view?.node_of(invalid) ?? null;
-    const also_nodes = also.map((which) => ctx.form_view?.node_of(which)).filter((n) => n);
-    const same = invalid === shown.invalid || same_control(invalid, shown.invalid);
-    if (same && node === shown.invalid_node && also_nodes.length === shown.also_nodes.length &&
-        also_nodes.every((n, i) => n === shown.also_nodes[i])) return;
-    for (const was of [shown.invalid_node, ...shown.also_nodes]) if (was) mark(was, false);
-    shown.invalid = invalid;
-    shown.invalid_node = node;
-    shown.also_nodes = also_nodes;
-    for (const now of [node, ...also_nodes]) if (now) mark(now, true);
-    if (node) (node.closest('.pick, .field, ol, .actions') ?? node).after(nodes.alert);
-    else nodes.status.after(nodes.alert);
-    nodes.alert.after(nodes.notes);
-  }
-
-  function render() {
-    const now = result();
-    nodes.section.hidden = !now.shown;
-    say(nodes.status, now.status);
-    render_invalid(now.invalid, now.also);
-    say(nodes.alert, now.alert);
-    nodes.alert.hidden = now.alert === '';
-    if (now.notes !== shown.notes || now.changed !== shown.changed) {
-      shown.notes = now.notes;
-      shown.changed = now.changed;
-      nodes.notes.replaceChildren(...[...now.notes, ...now.changed].map((note) => said('li', note)));
-    }
-    if (now.downloads !== shown.downloads) {
-      shown.downloads = now.downloads;
-      const d = now.downloads;
-      nodes.downloads.hidden = !d;
-      set_link(nodes.image, d?.image_url);
-      set_link(nodes.config, d?.config_url);
-      set_text(nodes.config_text, d?.config_text ?? '');
-      nodes.renames.replaceChildren(...(d?.renames ?? []).map((text) => said('li', text)));
-    }
-    if (now.zip !== shown.zip) {
-      shown.zip = now.zip;
-      set_link(nodes.zip, now.zip?.url);
-      nodes.zip.download = now.zip?.name ?? '';
-      nodes.zip.hidden = !now.zip;
-      say(nodes.zip_note, now.zip?.note ?? '');
-      nodes.zip_note.hidden = !now.zip?.note;
-    }
-    if (now.picture !== shown.picture) {
-      shown.picture = now.picture;
-      nodes.picture.replaceChildren(...(now.picture ? [picture(now.picture.layout, now.picture.titles,
-        ctx.facts.limit.cartridge_space)] : []));
-    }
-  }
-
-  store.listen('result', render);
-
+  store.listen('result', () => render_result(view));
   return {
-    // In another language: every part shown again.
-    relabel() {
-      Object.assign(shown, { invalid: undefined, notes: undefined, changed: undefined, downloads: undefined,
-                             zip: undefined, picture: undefined });
-      render();
-    },
+    relabel: () => relabel(view),
     // Once the form and the module are there.
-    attach({ form_view: view, facts: known }) {
-      ctx.form_view = view;
-      ctx.facts = known;
+    attach({ form_view: known_view, facts: known }) {
+      view.form_view = known_view;
+      view.facts = known;
       nodes.image.download = image_name;
       nodes.config.download = config_name;
     },
     // `on_save(which, event, link)`: each download's click ('image',
     // 'config', 'zip'), before the browser saves it.
     on_save(heard) {
-      ctx.on_save = heard;
+      view.on_save = heard;
     },
-    // The outcome brought into view and given the focus: the control a
-    // refusal is about, or the result.
-    bring_to_view() {
-      const target = shown.invalid_node;
-      if (target) {
-        target.scrollIntoView({ block: 'center' });
-        target.focus({ preventScroll: true });
-        return;
-      }
-      const focus = nodes.alert.hidden ? nodes.status : nodes.alert;
-      nodes.section.scrollIntoView({ block: 'start' });
-      focus.focus({ preventScroll: true });
-    },
+    bring_to_view: () => bring_to_view(view),
   };
 }
