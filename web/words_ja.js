@@ -266,6 +266,28 @@ export const japanese = {
     ' 1 つの .zip にし直してください。',
   zip_no_inflate: (name) => `このブラウザーは ${name} の中の圧縮されたファイルを展開できません。最新の Firefox、` +
     'Chrome、Edge、Safari でページを開くか、.zip を展開してフォルダーを開いてください。',
+  zip_too_large: (name, entry, size) => `${name} の中の「${entry}」は展開すると ${bytes_text(size)}になり、` +
+    'このブラウザーがページに持たせる展開後のデータの上限を超えます。.zip を展開してフォルダーを開くか、' +
+    'Firefox でページを開いてください。',
+  zip_overlap: (name, entry, other) => `${spaced(name)}は、中身よりはるかに大きく展開されるように作られた .zip ` +
+    `（いわゆる「zip 爆弾」）です。「${entry}」と「${other}」が同じバイトを共有していますが、フォルダーの .zip ` +
+    'でそうなることはありません。このページでは開きません。unzip も展開を拒否します。',
+  zip_duplicate: (name, entry, other) => `${spaced(name)}には「${entry}」と「${other}」の両方が入っていますが、` +
+    '1 つのフォルダーにこの 2 つを同時に置くことはできません（Windows と macOS では、大文字と小文字の違い' +
+    'だけの名前は同じ名前です）。unzip ならどちらを残すか尋ねます。片方だけを残して、フォルダーを .zip に' +
+    'し直してください。',
+  zip_path_outside: (name, entry) => `${name} の中の「${entry}」は、パスに「..」があってフォルダーの外を指して` +
+    'います。unzip もこれには従いません。フォルダーを .zip にし直してください。',
+  zip_link_outside: (name, link, target) => `${name} の中の「${link}」は、.zip の外にある「${target}」への` +
+    'シンボリックリンクです。展開するとディスク上のファイルを指しますが、このページが読めるのは .zip の中身' +
+    'だけです。リンクの代わりにファイルそのものを入れて、フォルダーを .zip にし直してください。',
+  zip_link_folder: (name, link, target) => `${name} の中の「${link}」は、フォルダー「${target}」への` +
+    'シンボリックリンクです。フォルダーはファイルではなく、このページはフォルダーへのリンクをたどりません。' +
+    'リンクの代わりにファイルそのものを入れて、フォルダーを .zip にし直してください。',
+  zip_link_loop: (name, link, target) => `${name} の中の「${link}」は「${target}」へのシンボリックリンクですが、` +
+    'リンクが輪になっていて、どのファイルも指していません。',
+  zip_link_missing: (name, link, target) => `${name} の中の「${link}」は「${target}」へのシンボリックリンクですが、` +
+    `その「${target}」は .zip に入っていません。`,
 
   // The console's cartridge header (see words.js).
   core_not_a_program: 'このファイルは本体のプログラムのようには始まっていません。エミュレーターコアで間違いありませんか？',

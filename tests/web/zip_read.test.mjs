@@ -14,6 +14,7 @@ import { take_names } from '../../web/config.js';
 import { compile_module, page_module } from '../../web/module.js';
 import { make } from '../../web/zip.js';
 import { looks_like_zip, zip_folder_entries } from '../../web/zip_folder.js';
+import { unpack } from '../../web/zip_unpack.js';
 
 const en = catalogues.en;
 
@@ -22,8 +23,10 @@ const en = catalogues.en;
 async function opened(bytes, name = 'cartridge.zip') {
   const got = await zip_folder_entries(new File([bytes], name));
   if (got.refused) return { refused: got.refused() };
+  const unpacked = await unpack([...new Set(got.entries.map(({ file }) => file))]);
+  if (unpacked.refused) return { refused: unpacked.refused() };
   const files = {};
-  for (const { path, file } of got.entries) files[path] = Buffer.from(await file.arrayBuffer());
+  for (const { path, file } of got.entries) files[path] = Buffer.from(await unpacked.unpacked.get(file).arrayBuffer());
   return { files };
 }
 
