@@ -17,6 +17,7 @@ const english = {
   bytes: bytes_text,
   mib: mib_text,
   reading: (name, done, total) => `Reading ${name}: ${mib_text(done)} of ${mib_text(total)}`,
+  unpacking: (name, done, total) => `Unpacking ${name}: ${mib_text(done)} of ${mib_text(total)}`,
 
   // The template's words (data-word and data-word-label in quentaro.html.in):
   // a text, or one made from the names of the configuration and the image

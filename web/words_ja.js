@@ -15,6 +15,7 @@ export const japanese = {
   bytes: bytes_text,
   mib: mib_text,
   reading: (name, done, total) => `${name} を読み込んでいます: ${mib_text(done)} / ${mib_text(total)}`,
+  unpacking: (name, done, total) => `${name} を展開しています: ${mib_text(done)} / ${mib_text(total)}`,
 
   page_title: 'quentaro-pack: カートリッジを作る',
   page_heading: 'カートリッジを作る',

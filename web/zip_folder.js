@@ -383,7 +383,7 @@ async function checked_entries(blob, name, how) {
 export async function zip_folder_entries(blob, { stopped = () => false, progress = null } = {}) {
   const name = blob.name;
   const checked = await checked_entries(blob, name, { stopped, progress });
-  progress?.hide();
+  if (!stopped()) progress?.hide();  // a later run's, once stopped
   if (checked === null || checked.refused) return checked;
   const { entries, links } = checked;
   const files = entries.filter(({ kind }) => kind === 'file');

@@ -8,7 +8,7 @@
 // the CRC-32 the .zip recorded.
 import { keep_limit, slice_size } from './read_through.js';
 import { words } from './words.js';
-import { crc32_update, crc32s } from './zip.js';
+import { crc32_update } from './zip.js';
 
 export const signature = { local: 0x04034b50, central: 0x02014b50, end: 0x06054b50, end64: 0x06064b50,
                            locator64: 0x07064b50 };
@@ -21,6 +21,8 @@ const progress_interval_ms = 100;
 // of what a page makes says so only when it is read (Chromium, past about
 // 500 MiB in all).
 const slices_between_looks = 16;
+// The packed bytes go to the browser's unpacking this many at a time.
+const inflate_piece = 16 << 10;
 
 // A refusal: its words in the language in use when it is shown.
 export const refusal = (word, ...args) => ({ refused: () => words[word](...args) });
@@ -87,15 +89,21 @@ async function data_place(file) {
   return to <= record.bound ? { from, to } : refusal('zip_damaged', archive.name);
 }
 
+// A moment for the page's events between two slices: a stream that has its
+// next chunk ready gives it without one, and the page would not answer a
+// click until the file is unpacked.
+const pause = () => new Promise((resolve) => setTimeout(resolve));
+
 // A report of a file's unpacking for `progress` (progress.js's), at most
-// every `progress_interval_ms`, for a file large enough to take a while.
-function reporter(file, progress) {
+// every `progress_interval_ms`, for a file large enough to take a while;
+// none once `stopped()`.
+function reporter(file, progress, stopped) {
   let last = 0;
   return (done) => {
     const now = Date.now();
-    if (!progress || file.size < slice_size || now - last < progress_interval_ms) return;
+    if (!progress || file.size < slice_size || now - last < progress_interval_ms || stopped()) return;
     last = now;
-    progress.show({ name: file.shown, done, total: file.size });
+    progress.show({ name: file.shown, done, total: file.size, word: 'unpacking' });
   };
 }
 
@@ -126,6 +134,7 @@ function slices(size) {
         buffer = null;
         filled = 0;
         if (kept.length % slices_between_looks === 0 && !await looked(kept.at(-1))) return false;
+        await pause();
       }
       return true;
     },
@@ -137,13 +146,38 @@ function slices(size) {
   };
 }
 
+// The .zip's bytes from `from` to `to` fed to `writer` (a
+// DecompressionStream's) in pieces of `inflate_piece`, each once the one
+// before is taken: the browser unpacks each piece it is given at once, into
+// one chunk (WebKit), which a small piece keeps small.
+async function feed(writer, archive, from, to) {
+  const source = archive.slice(from, to).stream().getReader();
+  try {
+    for (;;) {
+      const { done, value } = await source.read();
+      if (done) break;
+      for (let at = 0; at < value.length; at += inflate_piece) {
+        await writer.ready;
+        writer.write(value.subarray(at, at + inflate_piece)).catch(() => {});
+      }
+    }
+    await writer.close();
+  } catch (error) {
+    writer.abort(error).catch(() => {});
+    source.cancel().catch(() => {});
+  }
+}
+
 // A deflated file, streamed from the .zip and unpacked.
 async function inflated(file, { from, to }, { stopped, report }) {
   const { archive, record } = file;
   const damaged = refusal('zip_entry_damaged', archive.name, file.shown);
   const too_large = refusal('zip_too_large', archive.name, file.shown, record.size);
   const kept = slices(record.size);
-  const reader = archive.slice(from, to).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const stream = new DecompressionStream('deflate-raw');
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  feed(writer, archive, from, to);
   let got = 0;
   let crc = max32;
   try {
@@ -173,19 +207,8 @@ async function inflated(file, { from, to }, { stopped, report }) {
 // slice of the .zip whose sum is checked.
 async function stored_file(file, { from, to }, { copy, stopped, report }) {
   const { archive, record } = file;
-  const damaged = refusal('zip_entry_damaged', archive.name, file.shown);
-  if (record.packed !== record.size) return damaged;
-  if (!copy) {
-    const slice = archive.slice(from, to);
-    let crcs;
-    try {
-      crcs = await crc32s([slice], stopped);
-    } catch (error) {
-      return read_error(error, archive.name);
-    }
-    if (crcs === null) return null;
-    return crcs[0] === record.crc ? { file: slice } : damaged;
-  }
+  const too_large = refusal('zip_too_large', archive.name, file.shown, record.size);
+  if (record.packed !== record.size) return refusal('zip_entry_damaged', archive.name, file.shown);
   const kept = slices(record.size);
   let crc = max32;
   for (let at = from; at < to; at += slice_size) {
@@ -193,12 +216,13 @@ async function stored_file(file, { from, to }, { copy, stopped, report }) {
     if (got.refused) return got;
     if (stopped()) return null;
     crc = crc32_update(crc, got.bytes);
-    if (!await kept.add(got.bytes)) return refusal('zip_too_large', archive.name, file.shown, record.size);
+    if (copy && !await kept.add(got.bytes)) return too_large;
     report(at + got.bytes.length - from);
   }
-  if (((crc ^ max32) >>> 0) !== record.crc) return damaged;
+  if (((crc ^ max32) >>> 0) !== record.crc) return refusal('zip_entry_damaged', archive.name, file.shown);
+  if (!copy) return { file: archive.slice(from, to) };
   const blob = await kept.whole();
-  return blob ? { file: blob } : refusal('zip_too_large', archive.name, file.shown, record.size);
+  return blob ? { file: blob } : too_large;
 }
 
 // One file unpacked: { file } (a Blob), a refusal, or null once `stopped()`.
@@ -211,7 +235,7 @@ async function unpack_one(file, options) {
   }
   const place = await data_place(file);
   if (place.refused) return place;
-  const how = { ...options, report: reporter(file, options.progress) };
+  const how = { ...options, report: reporter(file, options.progress, options.stopped) };
   return record.method === stored ? stored_file(file, place, how) : inflated(file, place, how);
 }
 
@@ -231,7 +255,7 @@ export async function unpack(files, { stopped = () => false, progress = null } =
       unpacked_before.set(file, got.file);
     }
   } finally {
-    progress?.hide();
+    if (!stopped()) progress?.hide();  // a later run's, once stopped
   }
   return { unpacked };
 }
