@@ -5,7 +5,10 @@
 // The drop is left out in WebKit, whose WebDriver cannot drop files.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import {
+  mkdirSync, readFileSync, readdirSync, renameSync, rmSync, symlinkSync, truncateSync, writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import {
   test, describe, browser_kind, browser_per_file, load, temp_dir, pack_in, demo_folder, download, read, run_to_end,
@@ -184,6 +187,26 @@ describe('a .zip read as unzip and quentaro-pack in the unzipped folder read it'
     });
 });
 
+describe('a refused .zip', () => {
+  test("fills the form with what it names, whose files are unpacked when it is built by hand", async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const { root, dir, image } = await demo(t);
+    const cfg = join(dir, 'QUENTARO.CFG');
+    writeFileSync(cfg, `${read(cfg)}TAPEIMG: missing.tape\n`);
+    const expected = pack_in(dir);
+    const zip = python_zip(dir, join(root, 'missing.zip'), { files: readdirSync(dir).filter((name) =>
+      name !== 'QUENTARO.GBA') });
+    await open_zip(page, zip);
+    assert.equal(await quoted_message(page), shown(expected.stderr));
+    const last = page.getByRole('group', { name: 'Title 3', exact: true });
+    await last.getByRole('listitem').filter({ hasText: 'missing.tape' }).getByRole('button', { name: 'Remove' })
+      .click();
+    await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
+    assert.deepEqual(await download(page, 'Download QUENTARO.GBA'), image);
+  });
+});
+
 describe('a .zip built to unpack to far more than it holds', () => {
   // The demo's folder with more: entries of deflated zeros, each of a
   // stream of its own or one stream for all.
@@ -270,6 +293,39 @@ describe('a large .zip', () => {
     assert.ok(second > 0 && seen.slice(second).every((text) => !/^(Unpacking|Reading) big\.tape/.test(text)),
       seen.join('; '));
   });
+
+  // The issue's 400 MiB tape, which Chromium refused as unreadable, and one
+  // of 600 MiB, past what Chromium lets a page hold of what it makes where
+  // the system's memory is short (about 500 MiB in all, here at times): it
+  // packs, or Chromium refuses it in those words, never as unreadable.
+  for (const mib of [400, 600]) {
+    test(`with a tape of ${mib} MiB packs as quentaro-pack packs the folder, or says why this browser cannot`,
+      { timeout: 180000 }, async (t) => {
+        const { page } = await session(t);
+        await load(page);
+        const { root, dir } = await demo(t);
+        const size = mib << 20;
+        const cfg = join(dir, 'QUENTARO.CFG');
+        writeFileSync(cfg, `${read(cfg)}TAPEIMG: big.tape\n`);
+        writeFileSync(join(dir, 'big.tape'), '');
+        truncateSync(join(dir, 'big.tape'), size);
+        assert.equal(pack_in(dir).status, 0);
+        const expected = createHash('sha256').update(read(join(dir, 'QUENTARO.GBA'))).digest('hex');
+        const path = join(root, 'big.zip');
+        const files = readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA' && name !== 'big.tape')
+          .map((name) => ({ name, data: read(join(dir, name)) }));
+        writeFileSync(path, raw_zip([...files,
+          { name: 'big.tape', deflated: { bytes: deflated_zeros(size), size, crc: zeros_crc(size) } }]));
+        rmSync(join(dir, 'big.tape'));
+        await open_zip(page, path);
+        if (browser_kind === 'chromium' && mib > 500 && await page.getByRole('alert').count() === 1) {
+          assert.equal(await page.getByRole('alert').textContent(), en.zip_too_large('big.zip', 'big.tape', size));
+          return;
+        }
+        const image = await download(page, 'Download QUENTARO.GBA');
+        assert.equal(createHash('sha256').update(image).digest('hex'), expected);
+      });
+  }
 
   test('of 70,000 files shows its progress, and packs', { timeout: 120000 }, async (t) => {
     const { page } = await session(t);
