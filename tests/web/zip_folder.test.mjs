@@ -238,6 +238,17 @@ describe('a .zip built to unpack to far more than it holds', () => {
     await assert_packed(page, image, 'bomb.zip');
   });
 
+  test('of a tape that says 1 MiB and unpacks to 4 GiB is damaged, within seconds', async (t) => {
+    const { page } = await session(t);
+    await load(page);
+    const { root, dir } = await demo(t);
+    const path = join(root, 'bomb.zip');
+    writeFileSync(path, raw_zip(demo_entries(dir).map((entry) => (entry.name === 'maze-walk.tape'
+      ? { name: entry.name, deflated: { ...kernel(), size: 1 << 20 } } : entry))));
+    await opened_in_bounds(page, path);
+    assert.equal(await page.getByRole('alert').textContent(), en.zip_entry_damaged('bomb.zip', 'maze-walk.tape'));
+  });
+
   test('of 16 tapes of one deflate stream of 4 GiB is refused, within seconds', async (t) => {
     const { page } = await session(t);
     await load(page);

@@ -292,6 +292,16 @@ describe('a .zip that lies or is built to unpack to far more than it holds', () 
     });
   }
 
+  // unzip -t: "reported length of central directory is -4 bytes too long".
+  test('bytes between the directory and its end record are damage', async (t) => {
+    const dir = temp_dir(t);
+    demo_folder(join(dir, 'demo'));
+    const bytes = readFileSync(python_zip(join(dir, 'demo'), join(dir, 'demo.zip')));
+    const at = end_record(bytes);
+    const planted = Buffer.concat([bytes.subarray(0, at), Buffer.from('JUNK'), bytes.subarray(at)]);
+    assert.deepEqual(await read_zip(planted, 'demo.zip'), { refused: en.zip_damaged('demo.zip') });
+  });
+
   test('ZIP64: an end record that says other than the ZIP64 end record is damaged', async (t) => {
     const dir = temp_dir(t);
     demo_folder(dir);
