@@ -10,7 +10,8 @@ import { join } from 'node:path';
 
 import { demo_folder, temp_dir, write_files } from './support.mjs';
 import {
-  crc_of, decoded, deflated_zeros, encoded, entry_data, folder_archives, info_zip, page_zip, python_zip, raw_zip, zeros_crc,
+  crc_of, decoded, deflated_zeros, encoded, entry_data, folder_archives, info_zip, page_zip, python_zip, raw_zip,
+  zeros_crc,
 } from './zip_archives.mjs';
 import { catalogues } from '../../web/words.js';
 import { take_names } from '../../web/config.js';
