@@ -391,8 +391,7 @@ export async function zip_folder_entries(blob, { stopped = () => false, progress
   const top = top_folder(paths);
   if (!paths.includes(top + config_name)) return refusal('zip_not_cartridge', name, config_name);
   const zipped = new Map(files.map((entry) => [entry, new zipped_file(blob, entry.record, entry.record.shown)]));
-  const named = [...files.map((entry) => ({ path: entry.path, entry, to: entry })),
-                 ...links.good.map(({ path, to }) => ({ path, entry: to, to }))];
+  const named = [...files.map((entry) => ({ path: entry.path, to: entry })), ...links.good];
   const found = { entries: [], links: [], byte_names: [], byte_folders: new Set() };
   for (const { path, to } of named) {
     found.entries.push({ path: path.slice(top.length), file: zipped.get(to) });
