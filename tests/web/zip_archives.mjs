@@ -191,14 +191,34 @@ export function raw_zip(entries, { end = {} } = {}) {
     central.push(head(false));
   }
   const directory = Buffer.concat(central);
+  const count = entries.length + (end.count ?? 0);
+  return Buffer.concat([...parts, directory, ...end_records(count, directory.length + (end.size ?? 0),
+    at + (end.offset ?? 0))]);
+}
+
+// The end record of a directory of `count` entries and `size` bytes at
+// `offset`, after its ZIP64 end record and locator where the count needs them.
+function end_records(count, size, offset) {
   const record = Buffer.alloc(22);
   record.writeUInt32LE(0x06054b50, 0);
-  const count = entries.length + (end.count ?? 0);
-  record.writeUInt16LE(count, 8);
-  record.writeUInt16LE(count, 10);
-  record.writeUInt32LE(directory.length + (end.size ?? 0), 12);
-  record.writeUInt32LE(at + (end.offset ?? 0), 16);
-  return Buffer.concat([...parts, directory, record]);
+  record.writeUInt16LE(Math.min(count, 0xffff), 8);
+  record.writeUInt16LE(Math.min(count, 0xffff), 10);
+  record.writeUInt32LE(size, 12);
+  record.writeUInt32LE(offset, 16);
+  if (count < 0xffff) return [record];
+  const wide = Buffer.alloc(56 + 20);
+  wide.writeUInt32LE(0x06064b50, 0);
+  wide.writeBigUInt64LE(44n, 4);
+  wide.writeUInt16LE(45, 12);
+  wide.writeUInt16LE(45, 14);
+  wide.writeBigUInt64LE(BigInt(count), 24);
+  wide.writeBigUInt64LE(BigInt(count), 32);
+  wide.writeBigUInt64LE(BigInt(size), 40);
+  wide.writeBigUInt64LE(BigInt(offset), 48);
+  wide.writeUInt32LE(0x07064b50, 56);
+  wide.writeBigUInt64LE(BigInt(offset + size), 64);
+  wide.writeUInt32LE(1, 72);
+  return [wide, record];
 }
 
 // `text` in code page `codec` ('cp932', 'cp437'), as Python encodes it;

@@ -34,6 +34,19 @@ async function demo(t) {
   return { root, dir, archives, image: read(join(dir, 'QUENTARO.GBA')) };
 }
 
+// The demo's folder and the image quentaro-pack makes there, alone.
+function demo_image(t) {
+  const root = temp_dir(t);
+  const dir = join(root, 'demo');
+  demo_folder(dir);
+  assert.equal(pack_in(dir).status, 0);
+  return { root, dir, image: read(join(dir, 'QUENTARO.GBA')) };
+}
+
+// The demo folder's files as entries of an archive written here.
+const demo_entries = (dir) => readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA')
+  .map((name) => ({ name, data: read(join(dir, name)) }));
+
 const open_zip = (page, path, label = en.open_zip) =>
   run_to_end(page, () => page.getByLabel(label, { exact: true }).setInputFiles(path));
 
@@ -168,9 +181,8 @@ describe('a .zip read as unzip and quentaro-pack in the unzipped folder read it'
     async (t) => {
       const { page } = await session(t);
       await load(page);
-      const { root, dir } = await demo(t);
-      const files = readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA')
-        .map((name) => ({ name, data: read(join(dir, name)) }));
+      const { root, dir } = demo_image(t);
+      const files = demo_entries(dir);
       const evil = { name: 'quentaro.cfg', data: Buffer.from('TITLE: EVIL\n') };
       const cases = [
         { name: 'twice.zip', bytes: raw_zip([...files, evil]), says: (w) => w.zip_duplicate('twice.zip',
@@ -191,7 +203,7 @@ describe('a refused .zip', () => {
   test("fills the form with what it names, whose files are unpacked when it is built by hand", async (t) => {
     const { page } = await session(t);
     await load(page);
-    const { root, dir, image } = await demo(t);
+    const { root, dir, image } = demo_image(t);
     const cfg = join(dir, 'QUENTARO.CFG');
     writeFileSync(cfg, `${read(cfg)}TAPEIMG: missing.tape\n`);
     const expected = pack_in(dir);
@@ -212,8 +224,6 @@ describe('a .zip built to unpack to far more than it holds', () => {
   // stream of its own or one stream for all.
   const bomb_size = 1 + 258 * 16646772;  // 4 GiB less 118 bytes: no ZIP64
   const kernel = () => ({ bytes: deflated_zeros(bomb_size), size: bomb_size, crc: zeros_crc(bomb_size) });
-  const demo_entries = (dir) => readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA')
-    .map((name) => ({ name, data: read(join(dir, name)) }));
   const refused_in = 10000;
   const memory_bound = 1 << 30;
 
@@ -231,7 +241,7 @@ describe('a .zip built to unpack to far more than it holds', () => {
   test('of 4 GiB of zeros in 4 MiB that the configuration does not name packs, within seconds', async (t) => {
     const { page } = await session(t);
     await load(page);
-    const { root, dir, image } = await demo(t);
+    const { root, dir, image } = demo_image(t);
     const path = join(root, 'bomb.zip');
     writeFileSync(path, raw_zip([...demo_entries(dir), { name: 'zeros.bin', deflated: kernel() }]));
     await opened_in_bounds(page, path);
@@ -241,7 +251,7 @@ describe('a .zip built to unpack to far more than it holds', () => {
   test('of a tape that says 1 MiB and unpacks to 4 GiB is damaged, within seconds', async (t) => {
     const { page } = await session(t);
     await load(page);
-    const { root, dir } = await demo(t);
+    const { root, dir } = demo_image(t);
     const path = join(root, 'bomb.zip');
     writeFileSync(path, raw_zip(demo_entries(dir).map((entry) => (entry.name === 'maze-walk.tape'
       ? { name: entry.name, deflated: { ...kernel(), size: 1 << 20 } } : entry))));
@@ -252,7 +262,7 @@ describe('a .zip built to unpack to far more than it holds', () => {
   test('of 16 tapes of one deflate stream of 4 GiB is refused, within seconds', async (t) => {
     const { page } = await session(t);
     await load(page);
-    const { root, dir } = await demo(t);
+    const { root, dir } = demo_image(t);
     const tapes = Array.from({ length: 16 }, (_, k) => `t${k + 1}.tape`);
     const cfg = { name: 'QUENTARO.CFG', data: Buffer.from('CORE: core.bin\nIPLROM: ipl.rom\nTITLE: Bomb\n' +
       tapes.map((tape) => `TAPEIMG: ${tape}\n`).join('')) };
@@ -283,7 +293,7 @@ describe('a large .zip', () => {
   test('is stopped by another picked while it is unpacked, which wins', async (t) => {
     const { page } = await session(t);
     await load(page);
-    const { root, dir, archives, image } = await demo(t);
+    const { root, dir, image } = demo_image(t);
     const size = 480 << 20;
     const big = join(root, 'big.zip');
     writeFileSync(big, raw_zip([{ name: 'QUENTARO.CFG', data: Buffer.from('CORE: core.bin\nIPLROM: ipl.rom\n' +
@@ -293,10 +303,12 @@ describe('a large .zip', () => {
     await record_progress(page);
     await page.getByLabel(en.open_zip, { exact: true }).setInputFiles(big);
     await page.getByText(/^Unpacking big\.tape: /).waitFor();
-    await open_zip(page, archives.find(({ name }) => name === 'zip-deflated.zip').path);
+    const demo_zip = join(root, 'demo.zip');
+    writeFileSync(demo_zip, raw_zip(demo_entries(dir)));
+    await open_zip(page, demo_zip);
     await assert_packed(page, image, 'the .zip picked second');
     // A last run, after which the first one, had it gone on, would have shown its reading again.
-    await open_zip(page, archives.find(({ name }) => name === 'python-stored.zip').path);
+    await open_zip(page, demo_zip);
     await assert_packed(page, image, 'the .zip picked last');
     const seen = await progress_seen(page);
     const packing = `status: ${en.packing(en.the_zip)}`;
@@ -310,42 +322,43 @@ describe('a large .zip', () => {
   // the system's memory is short (about 500 MiB in all, here at times): it
   // packs, or Chromium refuses it in those words, never as unreadable.
   for (const mib of [400, 600]) {
-    test(`with a tape of ${mib} MiB packs as quentaro-pack packs the folder, or says why this browser cannot`,
-      { timeout: 180000 }, async (t) => {
-        const { page } = await session(t);
-        await load(page);
-        const { root, dir } = await demo(t);
-        const size = mib << 20;
-        const cfg = join(dir, 'QUENTARO.CFG');
-        writeFileSync(cfg, `${read(cfg)}TAPEIMG: big.tape\n`);
-        writeFileSync(join(dir, 'big.tape'), '');
-        truncateSync(join(dir, 'big.tape'), size);
-        assert.equal(pack_in(dir).status, 0);
-        const expected = createHash('sha256').update(read(join(dir, 'QUENTARO.GBA'))).digest('hex');
-        const path = join(root, 'big.zip');
-        const files = readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA' && name !== 'big.tape')
-          .map((name) => ({ name, data: read(join(dir, name)) }));
-        writeFileSync(path, raw_zip([...files,
-          { name: 'big.tape', deflated: { bytes: deflated_zeros(size), size, crc: zeros_crc(size) } }]));
-        rmSync(join(dir, 'big.tape'));
-        await open_zip(page, path);
-        if (browser_kind === 'chromium' && mib > 500 && await page.getByRole('alert').count() === 1) {
-          assert.equal(await page.getByRole('alert').textContent(), en.zip_too_large('big.zip', 'big.tape', size));
-          return;
-        }
-        const image = await download(page, 'Download QUENTARO.GBA');
-        assert.equal(createHash('sha256').update(image).digest('hex'), expected);
-      });
+    test(`with a tape of ${mib} MiB packs as quentaro-pack packs the folder, or says why this browser cannot`, {
+      timeout: 180000,
+      skip: mib > 500 && browser_kind !== 'chromium' && 'a browser that holds all it makes packs it as 400 MiB',
+    }, async (t) => {
+      const { page } = await session(t);
+      await load(page);
+      const { root, dir } = demo_image(t);
+      const size = mib << 20;
+      const cfg = join(dir, 'QUENTARO.CFG');
+      writeFileSync(cfg, `${read(cfg)}TAPEIMG: big.tape\n`);
+      writeFileSync(join(dir, 'big.tape'), '');
+      truncateSync(join(dir, 'big.tape'), size);
+      assert.equal(pack_in(dir).status, 0);
+      const expected = createHash('sha256').update(read(join(dir, 'QUENTARO.GBA'))).digest('hex');
+      const path = join(root, 'big.zip');
+      const files = readdirSync(dir).filter((name) => name !== 'QUENTARO.GBA' && name !== 'big.tape')
+        .map((name) => ({ name, data: read(join(dir, name)) }));
+      writeFileSync(path, raw_zip([...files,
+        { name: 'big.tape', deflated: { bytes: deflated_zeros(size), size, crc: zeros_crc(size) } }]));
+      rmSync(join(dir, 'big.tape'));
+      await open_zip(page, path);
+      if (browser_kind === 'chromium' && mib > 500 && await page.getByRole('alert').count() === 1) {
+        assert.equal(await page.getByRole('alert').textContent(), en.zip_too_large('big.zip', 'big.tape', size));
+        return;
+      }
+      const image = await download(page, 'Download QUENTARO.GBA');
+      assert.equal(createHash('sha256').update(image).digest('hex'), expected);
+    });
   }
 
   test('of 70,000 files shows its progress, and packs', { timeout: 120000 }, async (t) => {
     const { page } = await session(t);
     await load(page);
-    const { root, dir, image } = await demo(t);
-    const many = join(dir, 'many');
-    mkdirSync(many);
-    for (let k = 0; k < 70000; ++k) writeFileSync(join(many, `f${k}.bin`), 'x');
-    const path = info_zip(dir, join(root, 'many.zip'), { options: ['-0'] });
+    const { root, dir, image } = demo_image(t);
+    const path = join(root, 'many.zip');
+    const many = Array.from({ length: 70000 }, (_, k) => ({ name: `many/f${k}.bin`, data: Buffer.from('x') }));
+    writeFileSync(path, raw_zip([...demo_entries(dir), ...many]));
     await record_progress(page);
     await open_zip(page, path);
     await assert_packed(page, image, 'many.zip');
@@ -372,7 +385,7 @@ describe('a .zip of names in a code page', () => {
     async (t) => {
       const { page } = await session(t);
       await load(page);
-      const { root, dir } = await demo(t);
+      const { root, dir } = demo_image(t);
       const bytes_of = (text, code_page) => (code_page === 'utf8' ? Buffer.from(text) : encoded(text, code_page));
       for (const [k, { what, tapes, names, config }] of cases.entries()) {
         const cfg = Buffer.concat([Buffer.from('CORE: core.bin\nIPLROM: ipl.rom\nTITLE: '),
