@@ -175,6 +175,10 @@ describe('a .zip read as unzip and quentaro-pack in the unzipped folder read it'
       assert.equal(got.message, expected.message, what);
       assert.ok(got.notes.includes(en[why]('demo.zip', 'core.bin', target)), `${what}: ${got.notes}`);
     }
+    // The last one's note in Japanese.
+    await page.getByRole('button', { name: ja.language_name, exact: true }).click();
+    assert.ok((await page.locator('#notes').textContent()).includes(ja.zip_link_loop('demo.zip', 'core.bin',
+      'core.bin')));
   });
 
   test('two files of names one folder holds as one, or an end record that lies, are refused in words',
@@ -273,6 +277,8 @@ describe('a .zip built to unpack to far more than it holds', () => {
       shares: k === 0 ? undefined : files.length + 1 }))]));
     await opened_in_bounds(page, path);
     assert.equal(await page.getByRole('alert').textContent(), en.zip_overlap('bomb.zip', 't1.tape', 't2.tape'));
+    await page.getByRole('button', { name: ja.language_name, exact: true }).click();
+    assert.equal(await page.getByRole('alert').textContent(), ja.zip_overlap('bomb.zip', 't1.tape', 't2.tape'));
   });
 });
 
