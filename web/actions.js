@@ -14,10 +14,11 @@ import { hand_refusal, message_text, noted, refusal_words, run_end, subject_cont
 import { clear_result, set_alert, set_built, set_changed, set_notes, set_status, set_unsaved, set_zip }
   from './results.js';
 import { make_save_check } from './saving.js';
-import { looks_like_zip } from './zip_folder.js';
 import { read_notes } from './read_notes.js';
 import { text_of } from './text.js';
 import { words } from './words.js';
+import { looks_like_zip, zip_folder_entries } from './zip_folder.js';
+import { is_zipped, unpack } from './zip_unpack.js';
 
 // `ctx`: { store, runner, module (module.js's page_module), config
 // (config.js's make_config), results_view, listing_view, build_progress,
@@ -100,8 +101,25 @@ export function make_actions(ctx) {
     link.click();
   }
 
+  // A hand build's files, where the form holds files of a .zip not yet
+  // unpacked (a refused .zip's): checked first as the .zip was, and only
+  // then unpacked. { files }, { run } where the check ended the build, {
+  // refused } where a file cannot be unpacked; null once `stopped()`.
+  async function unpacked_for_build(files, stopped) {
+    const zipped = [...new Set(files.map((f) => f.blob).filter(is_zipped))];
+    if (zipped.length === 0) return { files };
+    const checked = await runner.run('check', { type: 'check', files, reads: [config_name] });
+    if (checked.stopped || checked.failed !== undefined || checked.kind !== facts.failure.none) {
+      return { run: checked };
+    }
+    const got = await unpack(zipped, { stopped, progress: ctx.build_progress });
+    if (got === null || got.refused) return got;
+    return { files: files.map((f) => ({ ...f, blob: got.unpacked.get(f.blob) ?? f.blob })) };
+  }
+
   async function build_by_hand() {
     result(clear_result);
+    const generation = store.state.result.generation;
     const same = await config.same_files(store.state.form);
     const made = config.form_config(store.state.form, same);
     if (made.problem) {
@@ -109,8 +127,12 @@ export function make_actions(ctx) {
       return;
     }
     result(set_status, () => words.building);
-    const generation = store.state.result.generation;
-    const run = await runner.run('build', { type: 'pack', files: made.files }, ctx.build_progress);
+    const ready = await unpacked_for_build(made.files, () => store.state.result.generation !== generation);
+    if (ready === null || ready.refused) {
+      if (ready) refused(ready.refused);
+      return;
+    }
+    const run = ready.run ?? await runner.run('build', { type: 'pack', files: ready.files }, ctx.build_progress);
     // In the form's terms alone: the command line's message speaks of a
     // configuration the user never wrote.
     const lead_of = (refused_run, form) => refusal_words(refused_run, facts, { where: 'form', form, ...names });
@@ -129,7 +151,7 @@ export function make_actions(ctx) {
       item.entry.file.size, item.name));
     // The form shows a renamed file under its own name.
     const shown = new Map(made.renames.map((item) => [item.name, item.entry.name]));
-    await offer(run, made.config, made.files, () => words.built(image_name, run.image.size), renames, shown);
+    await offer(run, made.config, ready.files, () => words.built(image_name, run.image.size), renames, shown);
   }
 
   // A hand build's refusal; where it is of an empty control, with every other
@@ -154,19 +176,57 @@ export function make_actions(ctx) {
   // habits its configuration shows; for a file it cannot find, a name in the
   // folder nearly that one (the module's note), or else, where the name is
   // neither a folder nor a file of 0 bytes there, that the browser may have
-  // left it out; and the reads it refused.
-  function folder_notes(run, found, files) {
+  // left it out (for a .zip, the link of that name, if it is one); and the
+  // reads it refused.
+  function folder_notes(run, found, files, zip) {
     const notes = habit_notes(run, { paths: files.map((f) => f.key), facts });
     const not_found = [facts.failure.cannot_find, facts.failure.core_not_found].includes(run.kind);
+    if (notes.length === 0 && zip && (not_found || run.kind === facts.failure.config_not_found)) {
+      notes.push(...zip_link_notes(run, zip));
+    }
     if (notes.length === 0 && not_found && !found.has(run.text)) {
       const near = noted(run, facts, 'near_name');
       if (near) notes.push(() => words.did_you_mean(near.args[0], near.args[1]));
-      else if (!noted(run, facts, 'folder_named') && run.kind === facts.failure.cannot_find) {
+      else if (!noted(run, facts, 'folder_named') && !zip && run.kind === facts.failure.cannot_find) {
         notes.push(() => words.not_given_by_browser(run.text));
       }
     }
     notes.push(...read_notes(run));
     return notes;
+  }
+
+  // The links of a .zip that name no file of it, where the path a refusal
+  // names is one, or leads through one.
+  function zip_link_notes(run, zip) {
+    const paths = [run.text, ...run.sources.filter((source) => source.size === 0).map((source) => source.key)];
+    return zip.links.filter(({ path }) => paths.some((p) => p === path || p.startsWith(`${path}/`)))
+      .map(({ path, target, why }) => () => words[`zip_link_${why}`](zip.name, path, target));
+  }
+
+  const check_passed = (checked) => checked.failed === undefined && checked.kind === facts.failure.none;
+
+  // The form filled from a folder's check, which gives what its
+  // configuration names (up to where it stopped), by `found`'s files.
+  function fill_from(checked, found, marks = new Map(), picked = new Map()) {
+    if (checked.failed === undefined) {
+      store.update('form', fill_form, folder_form(checked, found, marks, facts.role, picked));
+    }
+  }
+
+  // The end of a folder's pack: its refusal, or its image offered.
+  async function show_pack(run, { found, files, what, zip = null, picked = new Map() }) {
+    const end = run_end(run, facts, {
+      lead: refusal_words(run, facts, { where: 'folder', form: store.state.form, ...names }),
+      control: () => subject_control(run.refusal, store.state.form, facts),
+      notes: () => folder_notes(run, found, files, zip),
+    });
+    if (!end) return;
+    result(set_status, '');
+    if (end.refusal) {
+      await show_refusal(end.refusal);
+      return;
+    }
+    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size), [], picked);
   }
 
   // Packs a folder's files, given by their paths inside it with '/', and
@@ -190,24 +250,72 @@ export function make_actions(ctx) {
     const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);
     const checked = await checking;
     if (checked.stopped) return;
-    const check_passed = checked.failed === undefined && checked.kind === facts.failure.none;
-    if (checked.failed === undefined) {
-      store.update('form', fill_form, folder_form(checked, found, marks, facts.role, picked));
-    }
-    if (!check_passed) runner.stop('build');
-    const run = check_passed ? await packing : checked;
-    const end = run_end(run, facts, {
-      lead: refusal_words(run, facts, { where: 'folder', form: store.state.form, ...names }),
-      control: () => subject_control(run.refusal, store.state.form, facts),
-      notes: () => folder_notes(run, found, files),
-    });
-    if (!end) return;
-    result(set_status, '');
-    if (end.refusal) {
-      await show_refusal(end.refusal);
+    fill_from(checked, found, marks, picked);
+    if (!check_passed(checked)) runner.stop('build');
+    await show_pack(check_passed(checked) ? await packing : checked, { found, files, what, picked });
+  }
+
+  // Opens a .zip as a folder: its directory read (its progress shown where
+  // it is large), then packed as the folder would be, each file unpacked
+  // only once the configuration names it (zip_pack). Anything opened or
+  // built after it stops it.
+  async function open_zip(file) {
+    result(clear_result);
+    const generation = store.state.result.generation;
+    const stopped = () => store.state.result.generation !== generation;
+    result(set_status, () => words.packing(words.the_zip));
+    const zip = await zip_folder_entries(file, { stopped, progress: ctx.build_progress });
+    if (zip === null || stopped()) return;
+    const found = new Map(zip.refused ? [] : zip.entries.map((entry) => [entry.path, entry.file]));
+    const run = zip.refused ? zip : await zip_pack(found, { ...zip, name: file.name, stopped });
+    if (run === null || stopped()) return;
+    if (run.refused) {
+      result(set_status, '');
+      refused(run.refused);
       return;
     }
-    await offer(run, null, files, () => words.packed(words[what], image_name, run.image.size), [], picked);
+    const files = [...found].map(([key, blob]) => ({ key, blob }));
+    await show_pack(run, { found, files, what: 'the_zip', zip: { ...zip, name: file.name } });
+  }
+
+  // The files of `found` (each key's Blob, or its zipped_file) whose keys
+  // are `keys` unpacked in place: null once `zip.stopped()`, or a refusal.
+  async function unpack_keys(keys, found, zip) {
+    const zipped = [...new Set(keys.map((key) => found.get(key)).filter(is_zipped))];
+    const got = await unpack(zipped, { stopped: zip.stopped, progress: ctx.build_progress });
+    if (got === null || got.refused) return got;
+    for (const [key, file] of found) if (got.unpacked.has(file)) found.set(key, got.unpacked.get(file));
+    return {};
+  }
+
+  // A .zip's runs, on `found` (zip_folder.js's entries by their keys): its
+  // configuration unpacked and checked; where the check passes, the files it
+  // names unpacked and the form filled, then the pack, which reads those
+  // alone. The run that ends it, or a refusal; null once `zip.stopped()`.
+  async function zip_pack(found, zip) {
+    // The configuration comes first: no file after a stand-in is read.
+    const job = (type, reads, file_of = (key, file) => file) => ({ type, reads,
+      files: [...found.keys()].sort((a, b) => (b === config_name) - (a === config_name))
+        .map((key) => ({ key, blob: file_of(key, found.get(key)) })),
+      byte_names: zip.byte_names, byte_folders: zip.byte_folders });
+    const config = await unpack_keys([config_name], found, zip);
+    if (config === null || config.refused) return config;
+    const checked = await runner.run('check', job('check', [config_name]));
+    if (checked.stopped || zip.stopped()) return null;
+    if (!check_passed(checked)) {
+      fill_from(checked, found);
+      return checked;
+    }
+    const reads = [config_name, ...checked.sources.map((source) => source.key)];
+    const named = await unpack_keys(reads, found, zip);
+    fill_from(checked, found);
+    if (named === null || named.refused) return named;
+    // A file no run reads stands in by whether it is empty: a line that a
+    // later one replaces is measured, not read.
+    const run = await runner.run('build', job('pack', reads, (key, file) => (is_zipped(file)
+      ? { size: Math.min(file.size, 1) } : file)), ctx.build_progress);
+    const unread = run.sources?.find((source) => is_zipped(found.get(source.key)));
+    return unread ? { failed: `${unread.key} was not unpacked` } : run;
   }
 
   // An image begins with its core: its console title is shown beside the
@@ -239,5 +347,5 @@ export function make_actions(ctx) {
     refused(text);
   }
 
-  return { build_by_hand, open_folder_entries, list_image, refuse, save, look };
+  return { build_by_hand, open_folder_entries, open_zip, list_image, refuse, save, look };
 }

@@ -23,7 +23,6 @@ import { make_runner } from './runner.js';
 import { make_store } from './store.js';
 import { words } from './words.js';
 import { sum_with } from './zip.js';
-import { make_zip_opener } from './zip_folder.js';
 
 // The page's words first, in its language; a switch shows every view's again.
 const views = [];
@@ -73,10 +72,7 @@ function wire(module) {
     folder.value = '';
     actions.open_folder_entries(folder_entries(list));
   };
-  const open_zip = make_zip_opener({
-    open_entries: (entries) => actions.open_folder_entries(entries, { what: 'the_zip' }),
-    refuse: (text) => actions.refuse(text),
-  });
+  const open_zip = (file) => actions.open_zip(file);
   const zip = by_id('zip');
   zip.onchange = () => {
     const file = zip.files[0];

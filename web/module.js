@@ -181,6 +181,24 @@ export function run_module(module, job, io) {
     }
     return folder_names.get(folder) ?? [];
   };
+  // A .zip's names read in code page 932 are named also by their stored
+  // bytes (`job.byte_names`: [bytes, key] pairs, and `job.byte_folders`,
+  // each bytes as a string of one character a byte), as a configuration
+  // in that code page names them.
+  const byte_keys = new Map(job.byte_names ?? []);
+  const byte_folders = new Set(job.byte_folders ?? []);
+  // The key that the bytes of a path name: its text where it is UTF-8; a
+  // name's key by its stored bytes; otherwise the bytes themselves, for a
+  // folder of those, or null.
+  const key_of = (bytes) => {
+    try {
+      return strict_decoder.decode(bytes);
+    } catch (error) {
+      let text = '';
+      for (const b of bytes) text += String.fromCharCode(b);
+      return byte_keys.get(text) ?? (byte_folders.has(text) ? { folder: text } : null);
+    }
+  };
 
   const result = {
     kind: 0, line: 0, text: '', text_bytes: new Uint8Array(0), message: '', listed: false, listing: '',
@@ -194,13 +212,10 @@ export function run_module(module, job, io) {
 
   const given = {
     find(ptr, length) {
-      // A path that is not UTF-8 names no picked file: their names are text.
-      let key;
-      try {
-        key = strict_decoder.decode(bytes_at(ptr, length));
-      } catch (error) {
-        return job.host.no_file;
-      }
+      // A path that is not UTF-8 names no picked file, but by the bytes of
+      // a .zip's name: their names are text.
+      const key = key_of(bytes_at(ptr, length));
+      if (key?.folder !== undefined) return job.host.folder;
       if (ids.has(key)) return ids.get(key);
       return folders.has(key) ? job.host.folder : job.host.no_file;
     },
@@ -245,7 +260,8 @@ export function run_module(module, job, io) {
       result.titles[title].buttons[slot] = text_at(key_ptr, key_length);
     },
     source(role, title, key_ptr, key_length, size) {
-      result.sources.push({ role, title, key: text_at(key_ptr, key_length), size });
+      const key = key_of(bytes_at(key_ptr, key_length));
+      result.sources.push({ role, title, key: typeof key === 'string' ? key : text_at(key_ptr, key_length), size });
     },
     // After the outcome of a refusal: what it is about (a subject of
     // `facts.subject`, with its title, tape and key slot, -1 where it has

@@ -17,6 +17,7 @@ const english = {
   bytes: bytes_text,
   mib: mib_text,
   reading: (name, done, total) => `Reading ${name}: ${mib_text(done)} of ${mib_text(total)}`,
+  unpacking: (name, done, total) => `Unpacking ${name}: ${mib_text(done)} of ${mib_text(total)}`,
 
   // The template's words (data-word and data-word-label in quentaro.html.in):
   // a text, or one made from the names of the configuration and the image
@@ -295,6 +296,27 @@ const english = {
     'folder again as one .zip.',
   zip_no_inflate: (name) => `This browser cannot unpack the compressed files in ${name}. Open the page in a ` +
     'current Firefox, Chrome, Edge or Safari, or unzip the .zip and open the folder.',
+  zip_too_large: (name, entry, size) => `"${entry}" in ${name} unpacks to ${bytes_text(size)}, more than this ` +
+    'browser lets a page hold of what it unpacks. Unzip the .zip and open the folder, or open the page in Firefox.',
+  zip_overlap: (name, entry, other) => `${name} is made to unpack to far more than it holds (a "zip bomb"): ` +
+    `"${entry}" and "${other}" share their bytes, which no .zip of a folder does. The page does not open it, ` +
+    'and unzip refuses it too.',
+  zip_duplicate: (name, entry, other) => `${name} holds both "${entry}" and "${other}", which one folder ` +
+    'cannot hold together (Windows and macOS take names that differ only in letter case as one): unzip would ' +
+    'ask which to keep. Keep one of them and zip the folder again.',
+  zip_path_outside: (name, entry) => `"${entry}" in ${name} leads out of its folder (its path goes up with ` +
+    '".."), which unzip does not follow. Zip the folder again.',
+  // Beside a file that is not found: the symbolic link of that name in the .zip, and where it leads.
+  zip_link_outside: (name, link, target) => `"${link}" in ${name} is a symbolic link to "${target}", outside ` +
+    'the .zip: unzipped, it would name a file of your disk, and the page reads only what the .zip holds. Zip ' +
+    'the folder with the file itself in place of the link.',
+  zip_link_folder: (name, link, target) => `"${link}" in ${name} is a symbolic link to "${target}", a folder: ` +
+    'no file, and the page follows no link to a folder. Zip the folder with the files themselves in place of ' +
+    'the link.',
+  zip_link_loop: (name, link, target) => `"${link}" in ${name} is a symbolic link to "${target}", whose links ` +
+    'lead round in a loop and name no file.',
+  zip_link_missing: (name, link, target) => `"${link}" in ${name} is a symbolic link to "${target}", which the ` +
+    '.zip does not hold.',
 
   // The console's cartridge header: a note beside the core's and the IPL
   // ROM's pickers, the title of a listed image's core, and a file with no

@@ -13,6 +13,7 @@ export const japanese = {
   bytes: bytes_text,
   mib: mib_text,
   reading: (name, done, total) => `${name}を読み込んでいます: ${mib_text(done)} / ${mib_text(total)}`,
+  unpacking: (name, done, total) => `${name}を展開しています: ${mib_text(done)} / ${mib_text(total)}`,
 
   page_title: 'quentaro-pack: カートリッジを作る',
   page_heading: 'カートリッジを作る',
@@ -272,6 +273,28 @@ export const japanese = {
     ' 1 つの .zipにし直してください。',
   zip_no_inflate: (name) => `このブラウザーは ${name}の中の圧縮されたファイルを展開できません。最新の Firefox、` +
     'Chrome、Edge、Safariでページを開くか、.zipを展開してフォルダーを開いてください。',
+  zip_too_large: (name, entry, size) => `${name}の中の「${entry}」は展開すると ${bytes_text(size)}になり、` +
+    'このブラウザーがページに持たせる展開後のデータの上限を超えます。.zipを展開してフォルダーを開くか、' +
+    'Firefoxでページを開いてください。',
+  zip_overlap: (name, entry, other) => `${name}は、中身よりはるかに大きく展開されるように作られた .zip` +
+    `（いわゆる「zip爆弾」）です。「${entry}」と「${other}」が同じバイトを共有していますが、フォルダーの .zip` +
+    'でそうなることはありません。このページでは開きません。unzipも展開を拒否します。',
+  zip_duplicate: (name, entry, other) => `${name}には「${entry}」と「${other}」の両方が入っていますが、` +
+    '1 つのフォルダーにこの 2 つを同時に置くことはできません（Windowsと macOSでは、大文字と小文字の違い' +
+    'だけの名前は同じ名前です）。unzipならどちらを残すか尋ねます。片方だけを残して、フォルダーを .zipに' +
+    'し直してください。',
+  zip_path_outside: (name, entry) => `${name}の中の「${entry}」は、パスに「..」があってフォルダーの外を指して` +
+    'います。unzipもこれには従いません。フォルダーを .zipにし直してください。',
+  zip_link_outside: (name, link, target) => `${name}の中の「${link}」は、.zipの外にある「${target}」への` +
+    'シンボリックリンクです。展開するとディスク上のファイルを指しますが、このページが読めるのは .zipの中身' +
+    'だけです。リンクの代わりにファイルそのものを入れて、フォルダーを .zipにし直してください。',
+  zip_link_folder: (name, link, target) => `${name}の中の「${link}」は、フォルダー「${target}」への` +
+    'シンボリックリンクです。フォルダーはファイルではなく、このページはフォルダーへのリンクをたどりません。' +
+    'リンクの代わりにファイルそのものを入れて、フォルダーを .zipにし直してください。',
+  zip_link_loop: (name, link, target) => `${name}の中の「${link}」は「${target}」へのシンボリックリンクですが、` +
+    'リンクが輪になっていて、どのファイルも指していません。',
+  zip_link_missing: (name, link, target) => `${name}の中の「${link}」は「${target}」へのシンボリックリンクですが、` +
+    `その「${target}」は .zipに入っていません。`,
 
   // The console's cartridge header (see words.js).
   core_not_a_program: 'このファイルは本体のプログラムのようには始まっていません。エミュレーターコアで間違いありませんか？',
