@@ -71,7 +71,8 @@ export function make_actions(ctx) {
     zip_of(built).then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.name, zip.note); });
     const saving = make_save_check({ built, image_parts: run.image_parts ?? [run.image],
       sources: run.sources.map((source) => source.key), config_key: config_name, shown,
-      zip_of: async (of) => (await zip_of(of))?.archive ?? null, check: runner.check });
+      zip_of: async (of) => (await zip_of(of))?.archive ?? null, check: runner.check,
+      progress: ctx.build_progress });
     result(set_built, { status, image: run.image, config, config_text, renames,
                         layout: run.layout, titles: run.titles, saving: { check: saving, status } });
     results_view.bring_to_view();

@@ -107,7 +107,7 @@ export function make_runner(started, worker_source) {
   // what its worker's result gives for them, in order (undefined when the
   // worker failed). Resolves to the answers in the order of `items`, or null
   // once `stopped()`.
-  async function shared(items, size_of, job_of, answer, stopped) {
+  async function shared(items, size_of, job_of, answer, stopped, progress) {
     const total = items.reduce((sum, item) => sum + size_of(item), 0);
     const count = Math.max(1, Math.min(sum_workers, items.length, Math.ceil(total / bytes_per_sum_worker),
       (navigator.hardwareConcurrency || 2) - 1));
@@ -118,7 +118,7 @@ export function make_runner(started, worker_source) {
       least.bytes += size_of(items[id]);
     });
     const runs = shares.filter((share) => share.ids.length).map((share) => ({ share,
-      running: run_in(workers.for_sums(), job_of(share.ids.map((id) => items[id])), {}) }));
+      running: run_in(workers.for_sums(), job_of(share.ids.map((id) => items[id])), { progress }) }));
     try {
       const answers = new Array(items.length);
       for (const { share, running } of runs) {
@@ -141,19 +141,23 @@ export function make_runner(started, worker_source) {
       (result) => result.crcs, stopped);
   }
 
-  // Each of `files` ({ blob, sums }) read once and checked against its sums,
-  // as slice_sums.js's checked_read does, with each slice's CRC-32 where
-  // `with_crc`: in workers where they can read the page's Blobs, on the
-  // page's thread where not.
-  async function check(files, with_crc, stopped) {
+  // Each of `files` ({ blob, sums, name }) read once and checked against
+  // its sums, as slice_sums.js's checked_read does, with each slice's CRC-32
+  // where `with_crc`: in workers where they can read the page's Blobs, on
+  // the page's thread where not; `progress` is shown each file's reading.
+  async function check(files, with_crc, stopped, progress) {
     if (!files.length) return [];
     if ((await transport) !== worker_reads) {
       const found = [];
-      for (const { blob, sums: of } of files) found.push(await checked_read(blob, of, { with_crc, stopped }));
+      for (const { blob, sums: of, name } of files) {
+        const on_read = (done) => progress?.show({ name, done, total: blob.size });
+        found.push(await checked_read(blob, of, { with_crc, stopped, on_read }));
+      }
+      progress?.hide();
       return found.includes(null) || stopped() ? null : found;
     }
     return shared(files, (file) => file.blob.size, (share) => ({ type: 'verify', files: share, with_crc }),
-      (result) => result.checked, stopped);
+      (result) => result.checked, stopped, progress);
   }
 
   return { run, stop, sums, check, settled: workers.settled };

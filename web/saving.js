@@ -15,10 +15,11 @@ import { crc32_of_slices } from './zip.js';
 // keys of the files the image is made of; `config_key`: the configuration's;
 // `shown`: the names the form shows files under, by key, where they are not
 // their keys; `zip_of(built)`: the .zip of files as `built` has them, or
-// null; `check(files, with_crc, stopped)`: each of `files` ({ blob, sums })
-// read and checked (runner.js's check). The downloads are 'image', 'config'
-// and 'zip'.
-export function make_save_check({ built, image_parts, sources, config_key, shown = new Map(), zip_of, check }) {
+// null; `check(files, with_crc, stopped, progress)`: each of `files` ({ blob,
+// sums, name }) read and checked (runner.js's check), `progress` shown the
+// reads. The downloads are 'image', 'config' and 'zip'.
+export function make_save_check({ built, image_parts, sources, config_key, shown = new Map(), zip_of, check,
+                                  progress }) {
   const entries = built.map((entry) => ({ ...entry, size: entry.blob.size, modified: entry.file.lastModified }));
   const by_key = new Map(entries.map((entry) => [entry.key, entry]));
   const of_keys = (keys) => keys.map((key) => by_key.get(key)).filter((entry) => entry);
@@ -67,7 +68,8 @@ export function make_save_check({ built, image_parts, sources, config_key, shown
     async saved(which, stopped) {
       const checked = unkept(which);
       const with_crc = which === 'zip';
-      const found = await check(checked.map(({ blob, sums }) => ({ blob, sums })), with_crc, stopped);
+      const files = checked.map((entry) => ({ blob: entry.blob, sums: entry.sums, name: name(entry) }));
+      const found = await check(files, with_crc, stopped, progress);
       if (found === null || stopped()) return null;
       const differs = checked.findIndex((entry, k) => !found[k]?.blob);
       if (differs >= 0) return { refused: name(checked[differs]) };

@@ -33,8 +33,10 @@ export function let_go(bytes) {
 // { blob, crcs } (`crcs`, each slice's CRC-32, where `with_crc`), to
 // { changed: true } when a slice differs or is short, { unread: name of the
 // error } when the browser will not read it, or null once `stopped()`. Up to
-// `ahead` bytes are read while a slice is summed.
-export async function checked_read(blob, sums, { with_crc = false, stopped = () => false, ahead = 16 << 20 } = {}) {
+// `ahead` bytes are read while a slice is summed; `on_read(done)` is told
+// the bytes checked so far after each slice.
+export async function checked_read(blob, sums, { with_crc = false, stopped = () => false, ahead = 16 << 20,
+                                                 on_read = () => {} } = {}) {
   const reads = [];
   let done = 0;
   const ask = () => {
@@ -63,6 +65,7 @@ export async function checked_read(blob, sums, { with_crc = false, stopped = () 
     if (with_crc) crcs.push(slice_crc(bytes));
     kept.push(new Blob([bytes]));
     let_go(bytes);
+    on_read(Math.min(blob.size, (done + 1) * slice_size));
   }
   return stopped() ? null : { blob: new Blob(kept), crcs };
 }

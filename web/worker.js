@@ -302,7 +302,16 @@ const heard = {
   async [to_worker.verify]({ files, with_crc }) {
     try {
       const checked = [];
-      for (const { blob, sums } of files) checked.push(await checked_read(blob, sums, { with_crc }));
+      let last_progress = 0;
+      for (const { blob, sums, name } of files) {
+        const on_read = (done) => {
+          const now = Date.now();
+          if (now - last_progress < progress_interval_ms) return;
+          last_progress = now;
+          postMessage({ type: from_worker.progress, name, done, total: blob.size });
+        };
+        checked.push(await checked_read(blob, sums, { with_crc, on_read }));
+      }
       postMessage({ type: from_worker.verified, checked });
     } catch (error) {
       postMessage({ type: from_worker.failed, reason: error_name(error) });

@@ -26,9 +26,10 @@
 //
 // A .zip's sums: the page posts `sum` to a worker of their own, which
 // answers `sums` or `failed`. A save's check: the page posts `verify` (files
-// too large to keep, each { blob, sums }, and whether to make each slice's
-// CRC-32) to a worker of their own, which answers `verified` (for each file
-// what slice_sums.js's checked_read found) or `failed`.
+// too large to keep, each { blob, sums, name }, and whether to make each
+// slice's CRC-32) to a worker of their own, which answers `progress`
+// messages, then `verified` (for each file what slice_sums.js's
+// checked_read found) or `failed`.
 export const to_worker = {
   probe: 'probe',  // { type, blob }
   module: 'module',  // { type, module }: the compiled module, before any job
@@ -40,7 +41,7 @@ export const to_worker = {
   chunk: 'chunk',
   fed: 'fed',  // { type }: the chunks asked for are all there
   sum: 'sum',  // { type, blobs }
-  verify: 'verify',  // { type, files: [{ blob, sums }], with_crc }
+  verify: 'verify',  // { type, files: [{ blob, sums, name }], with_crc }
 };
 
 export const from_worker = {
