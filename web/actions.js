@@ -188,9 +188,11 @@ export function make_actions(ctx) {
     result(set_status, () => words.packing(words[what]));
     // The image is made while a second run, which reads only the
     // configuration, gives it for the form: the form is filled meanwhile.
-    // That run is asked first: its answer is what the page shows first.
-    const checking = runner.run('check', { type: 'check', files, reads: [config_name] });
+    // The pack is asked first, so that its worker reads the first files
+    // while the page learns the sizes of the others (in Chromium, one call
+    // to the browser that waits for its answer for each).
     const packing = runner.run('build', pack_job(files), ctx.build_progress);
+    const checking = runner.run('check', { type: 'check', files, reads: [config_name] });
     const checked = await checking;
     if (checked.stopped) return;
     const check_passed = checked.failed === undefined && checked.kind === facts.failure.none;
