@@ -36,13 +36,16 @@ const error_name = (error) => String(error?.name || error);
 // sum; and its CRC-32 where asked. Each slice, a small file's whole too, is
 // read at once (a BYOB stream's buffers used again would leave less
 // garbage, but in Chromium such a read now and then never settles, and the
-// build with it), and its buffer let go once kept.
+// build with it). A kept slice's buffer is let go at once; a summed one is
+// left to the collector (slice_sums.js's let_go says why).
 async function keep_slice(file, slice, bytes, with_crc) {
   if (with_crc) file.crcs[slice] = slice_crc(bytes);
-  if (file.keep) file.slices[slice] = new Blob([bytes]);
-  const sum = file.keep ? null : slice_sum(bytes);
-  let_go(bytes);
-  if (sum) file.slices[slice] = await sum;
+  if (file.keep) {
+    file.slices[slice] = new Blob([bytes]);
+    let_go(bytes);
+  } else {
+    file.slices[slice] = await slice_sum(bytes);
+  }
 }
 
 // `on_piece(id, done)`: after a slice of a large file, its bytes read so

@@ -19,7 +19,11 @@ export const slice_sum = (bytes) => crypto.subtle.digest('SHA-256', bytes).then(
 export const slice_crc = (bytes) => (crc32_update(max32, bytes) ^ max32) >>> 0;
 
 // An ArrayBuffer's memory given back now rather than at the next
-// collection: a read's bytes, once copied where they are kept.
+// collection: a read's bytes, once copied where they are kept. Not for bytes
+// that were summed: Chromium's digest keeps a copy of its input until the
+// collector runs, and the collector runs when read buffers pile up, so that
+// buffers let go at once would leave every copy in place (1 GiB of renderer
+// for a 1 GiB check).
 export function let_go(bytes) {
   try {
     bytes.buffer.transfer?.(0);
@@ -64,7 +68,6 @@ export async function checked_read(blob, sums, { with_crc = false, stopped = () 
     if (bytes.length !== expected || await slice_sum(bytes) !== sums[done]) return { changed: true };
     if (with_crc) crcs.push(slice_crc(bytes));
     kept.push(new Blob([bytes]));
-    let_go(bytes);
     on_read(Math.min(blob.size, (done + 1) * slice_size));
   }
   return stopped() ? null : { blob: new Blob(kept), crcs };
