@@ -108,7 +108,12 @@ export function make_actions(ctx) {
     const stopped = () => store.state.result.generation !== generation;
     result(set_status, () => words.checking);
     const saved = await saving.check.saved(which, stopped);
-    if (saved === null || stopped()) return;
+    if (stopped()) return;
+    if (saved === null || saved.failed !== undefined) {
+      result(set_status, saving.status);
+      if (saved) refused(() => words.run_failed(saved.failed));
+      return;
+    }
     if (saved.refused) {
       const saved_as = link.getAttribute('download');
       result(set_unsaved, generation, () => words.not_saved(saved_as, saved.refused));

@@ -65,6 +65,39 @@ function run_in(worker, job, { transport, host, progress }) {
   return { ended, stop };
 }
 
+// Each of `items` handed to workers of their own (`workers.for_sums`), up to `sum_workers` of
+// them, one for each `bytes_per_sum_worker` (a worker more costs memory of
+// its own, which a few files do not repay), the largest first to the least
+// loaded: `job_of(share)` is the job of a share of them, and `answer(result)`
+// what its worker's result gives for them, in order (undefined when the
+// worker failed). Resolves to the answers in the order of `items`, or null
+// once `stopped()`.
+async function shared(workers, items, size_of, job_of, answer, stopped, progress) {
+  const total = items.reduce((sum, item) => sum + size_of(item), 0);
+  const count = Math.max(1, Math.min(sum_workers, items.length, Math.ceil(total / bytes_per_sum_worker),
+    (navigator.hardwareConcurrency || 2) - 1));
+  const shares = Array.from({ length: count }, () => ({ ids: [], bytes: 0 }));
+  [...items.keys()].sort((a, b) => size_of(items[b]) - size_of(items[a])).forEach((id) => {
+    const least = shares.reduce((a, b) => (b.bytes < a.bytes ? b : a));
+    least.ids.push(id);
+    least.bytes += size_of(items[id]);
+  });
+  const runs = shares.filter((share) => share.ids.length).map((share) => ({ share,
+    running: run_in(workers.for_sums(), job_of(share.ids.map((id) => items[id])), { progress }) }));
+  try {
+    const answers = new Array(items.length);
+    for (const { share, running } of runs) {
+      const result = await running.ended;
+      const given = answer(result);
+      if (given === undefined) throw new Error(result.failed);
+      share.ids.forEach((id, k) => { answers[id] = given[k]; });
+    }
+    return stopped() ? null : answers;
+  } finally {
+    for (const { running } of runs) running.stop();
+  }
+}
+
 // `started`: a promise of the page's module (module.js's page_module);
 // `worker_source`: the worker's script. A run resolves to the module's
 // result, or to { stopped: true } when a later run in its lane ended it, or
@@ -100,44 +133,11 @@ export function make_runner(started, worker_source) {
   // Ends the run in `lane`, if there is one.
   const stop = (lane) => lanes.get(lane)?.stop();
 
-  // Each of `items` handed to workers of their own, up to `sum_workers` of
-  // them, one for each `bytes_per_sum_worker` (a worker more costs memory of
-  // its own, which a few files do not repay), the largest first to the least
-  // loaded: `job_of(share)` is the job of a share of them, and `answer(result)`
-  // what its worker's result gives for them, in order (undefined when the
-  // worker failed). Resolves to the answers in the order of `items`, or null
-  // once `stopped()`.
-  async function shared(items, size_of, job_of, answer, stopped, progress) {
-    const total = items.reduce((sum, item) => sum + size_of(item), 0);
-    const count = Math.max(1, Math.min(sum_workers, items.length, Math.ceil(total / bytes_per_sum_worker),
-      (navigator.hardwareConcurrency || 2) - 1));
-    const shares = Array.from({ length: count }, () => ({ ids: [], bytes: 0 }));
-    [...items.keys()].sort((a, b) => size_of(items[b]) - size_of(items[a])).forEach((id) => {
-      const least = shares.reduce((a, b) => (b.bytes < a.bytes ? b : a));
-      least.ids.push(id);
-      least.bytes += size_of(items[id]);
-    });
-    const runs = shares.filter((share) => share.ids.length).map((share) => ({ share,
-      running: run_in(workers.for_sums(), job_of(share.ids.map((id) => items[id])), { progress }) }));
-    try {
-      const answers = new Array(items.length);
-      for (const { share, running } of runs) {
-        const result = await running.ended;
-        const given = answer(result);
-        if (given === undefined) throw new Error(result.failed);
-        share.ids.forEach((id, k) => { answers[id] = given[k]; });
-      }
-      return stopped() ? null : answers;
-    } finally {
-      for (const { running } of runs) running.stop();
-    }
-  }
-
   // The CRC-32s of `blobs` (zip.js's summer); undefined where a worker
   // cannot read the page's Blobs.
   async function sums(blobs, stopped) {
     if ((await transport) !== worker_reads) return undefined;
-    return shared(blobs, (blob) => blob.size, (share) => ({ type: 'sum', blobs: share }),
+    return shared(workers, blobs, (blob) => blob.size, (share) => ({ type: 'sum', blobs: share }),
       (result) => result.crcs, stopped);
   }
 
@@ -156,7 +156,7 @@ export function make_runner(started, worker_source) {
       progress?.hide();
       return found.includes(null) || stopped() ? null : found;
     }
-    return shared(files, (file) => file.blob.size, (share) => ({ type: 'verify', files: share, with_crc }),
+    return shared(workers, files, (file) => file.blob.size, (share) => ({ type: 'verify', files: share, with_crc }),
       (result) => result.checked, stopped, progress);
   }
 

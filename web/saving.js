@@ -63,13 +63,19 @@ export function make_save_check({ built, image_parts, sources, config_key, shown
     },
     // Download `which` as the build made it, of the bytes one read of each
     // file not kept found unchanged: { blob }, or { refused: the name of the
-    // first file that has changed or cannot be read }; null when `stopped()`
-    // or no .zip could be made.
+    // first file that has changed or cannot be read }, or { failed: why }
+    // where the check could not finish; null when `stopped()` or no .zip
+    // could be made.
     async saved(which, stopped) {
       const checked = unkept(which);
       const with_crc = which === 'zip';
       const files = checked.map((entry) => ({ blob: entry.blob, sums: entry.sums, name: name(entry) }));
-      const found = await check(files, with_crc, stopped, progress);
+      let found;
+      try {
+        found = await check(files, with_crc, stopped, progress);
+      } catch (error) {
+        return { failed: String(error?.message || error) };
+      }
       if (found === null || stopped()) return null;
       const differs = checked.findIndex((entry, k) => !found[k]?.blob);
       if (differs >= 0) return { refused: name(checked[differs]) };
