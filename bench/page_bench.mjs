@@ -11,9 +11,11 @@
 // dropped before each run); and the peak memory of each. In WebKit (from
 // file://, where the page reads for its worker): the edits' times and
 // memory. It prints figures and never fails on time.
-// Usage: node bench/page_bench.mjs PAGE TOOLS [ROUNDS]
+// Usage: node bench/page_bench.mjs PAGE TOOLS [ROUNDS] [PARTS]
 //   PAGE: the built quentaro.html; TOOLS: the folder of quentaro-pack and
-//   quentaro-unpack (build/default). After `npm ci --prefix tests/web`.
+//   quentaro-unpack (build/default); PARTS: which of clicks, full-warm,
+//   full-cold, big-warm, big-cold and webkit to run, with commas (all by
+//   default). After `npm ci --prefix tests/web`.
 //   Chromium is QUENTARO_CHROMIUM or /usr/bin/chromium; WebKit runs when
 //   WebKitWebDriver, MiniBrowser and xvfb-run are there.
 import { spawnSync } from 'node:child_process';
@@ -531,151 +533,175 @@ function print_failures(failed) {
 
 // ---- The run.
 
+// The folders and images the runs take, in `root`.
+function make_workloads(root, tools) {
+  const dirs = Object.fromEntries(['full', 'small', 'tiny', 'big'].map((name) => [name, join(root, name)]));
+  make_folder(dirs.full, 16, 8, 255 << 10);
+  make_folder(dirs.small, 1, 8, 255 << 10);
+  make_folder(dirs.tiny, 16, 8, 1 << 10);
+  make_folder(dirs.big, 16, 1, (64 << 20) - (8 << 10));
+  return { dirs, images: { full: image_of(tools, dirs.full), big: image_of(tools, dirs.big),
+                           tiny: image_of(tools, dirs.tiny) } };
+}
+
+function print_clicks(full_clicks, small_clicks) {
+  console.log('\nChromium: click to next frame, median (max) of 12 (aim: 16 ms at the median):');
+  console.log(`  ${'click'.padEnd(20)}${'16 titles x 8 tapes'.padEnd(24)}${'1 title'.padEnd(20)}`);
+  for (const kind of Object.keys(full_clicks)) {
+    const f = full_clicks[kind];
+    const s = small_clicks[kind];
+    console.log(`  ${kind.padEnd(20)}${`${ms(median(f))} (${ms(Math.max(...f))})`.padEnd(24)}` +
+                `${ms(median(s))} (${ms(Math.max(...s))})`);
+  }
+}
+
+// The Chromium part: the clicks, then each workload of `parts` warm and
+// cold, then the form over tapes of 1 KiB; { results, clicks }.
+async function chromium_part({ url, tools, rounds, parts, dirs, images }) {
+  // Launched from here, so that picked files are handed over by their
+  // paths (a connected browser gets a copy of each), and found below this
+  // process.
+  const browser = await chromium.launch({ executablePath: chromium_path,
+    args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'] });
+  const watch_memory = () => memory_watch(process.pid, chromium_kind);
+  const results = {};
+  const in_page = (run) => in_context(browser, run);
+  try {
+    const clicked = parts.has('clicks') ? [await in_page((page) => clicks(page, url, dirs.full, 16, 12)),
+      await in_page((page) => clicks(page, url, dirs.small, 1, 12))] : null;
+    // Each workload's runs: its folder opened and saved, the browser's own
+    // read of it, its image edited, the zip floors and quentaro-unpack.
+    const runs = (dir, image) => [
+      (ready) => in_page((page) => open_and_save(page, url, dir, 16, image.size, ready, watch_memory)),
+      (ready) => in_page((page) => concurrent_read(page, url, dir, ready, watch_memory)),
+      (ready) => in_page((page) => edit_image(page, url, image, 16, ready, watch_memory)),
+      (ready) => zip_once(image.unpacked, ready),
+      (ready) => unpack_once(tools, image, ready),
+    ];
+    for (const cache of ['warm', 'cold']) {
+      for (const [workload, label] of [['full', 'full cartridge'], ['big', '1 GiB']]) {
+        if (!parts.has(`${workload}-${cache}`)) continue;
+        console.error(`chromium: ${label}, ${cache}`);
+        results[`${workload} ${cache}`] = await in_rounds(`${label}, ${cache}`, runs(dirs[workload], images[workload]),
+          rounds, cache === 'cold');
+      }
+    }
+    console.error('chromium: tapes of 1 KiB');
+    results.tiny = await in_rounds('tapes of 1 KiB', [(ready) => in_page(
+      (page) => open_and_save(page, url, dirs.tiny, 16, images.tiny.size, ready, watch_memory))], 3, false);
+    return { results, clicked };
+  } finally {
+    await browser.close();
+  }
+}
+
+const of = (name) => (figures) => figures[name];
+
+function print_times(results) {
+  console.log('\nChromium, times (page vs baseline, medians; the ratio of each round, median (min-max); aim):');
+  for (const [workload, label] of [['full', 'full'], ['big', '1 GiB']]) {
+    for (const cache of ['warm', 'cold']) {
+      const r = results[`${workload} ${cache}`];
+      if (!r) continue;
+      const what = (text) => `${text}, ${label}, ${cache}`;
+      print_ratio(what('open a folder'), r, of('open'), of('read'), 'the browser reading its files', '1.5x');
+      print_ratio(what('save QUENTARO.GBA'), r, of('save'), of('read'), 'the browser reading its files',
+                  workload === 'big' ? '1.2x' : '-');
+      print_ratio(what('edit, core to filled form'), r, of('filled'), of('open'), 'the page opening its folder',
+                  '0.5x');
+      print_ratio(what('edit, core to filled form'), r, of('filled'), of('unpack'), 'quentaro-unpack (for scale)',
+                  '-');
+      print_ratio(what('edit, filled form to .zip'), r, of('zip'), of('floor'), 'the faster zip writing the files',
+                  '1.5x');
+      const floors = ['python', 'zip'].map((name) => `${name} ${ms(median(r.map(of(name))))}`).join(', ');
+      console.log(`  (${label}, ${cache}: zip floors ${floors}; the floor was python in ` +
+                  `${r.filter((x) => x.floor_name === 'python').length} of ${r.length} rounds)`);
+    }
+  }
+}
+
+function print_memories(results, images) {
+  const fixed = median(results.tiny.filter((figures) => figures.open_memory)
+    .map((figures) => main_kib(figures.open_memory)));
+  console.log('\nChromium, peak growth of the renderer and the browser, median of the rounds (aims: 1.25x the ' +
+              'image above the form for a full cartridge opened, and for its edit to the .zip; 1.3x at 1 GiB). ' +
+              'The same form over tapes of 1 KiB, for what the page takes whatever the files hold:');
+  print_memory('open a folder, tapes of 1 KiB', results.tiny, 'open_memory', images.full.size);
+  for (const [workload, label] of [['full', 'full'], ['big', '1 GiB']]) {
+    for (const cache of ['warm', 'cold']) {
+      const r = results[`${workload} ${cache}`];
+      if (!r) continue;
+      const what = (text) => `${text}, ${label}, ${cache}:`;
+      print_memory(what('open a folder'), r, 'open_memory', images[workload].size, fixed);
+      print_memory(what('open and save'), r, 'save_memory', images[workload].size, fixed);
+      print_memory(what('edit to .zip link'), r, 'edit_memory', images[workload].size, fixed);
+      print_memory(what('the browser reading'), r, 'read_memory', images[workload].size);
+    }
+  }
+  if (dropped.unseen) console.log('\nCold runs: fincore (util-linux) is missing: what the drops left is not known.');
+  else if (dropped.pages) {
+    console.log(`\nCold runs: ${dropped.held} of ${dropped.pages} pages of their inputs still held after the ` +
+                `drop (${((100 * dropped.held) / dropped.pages).toFixed(2)}%).`);
+  }
+}
+
+// The WebKit part, on a display of its own: this script again, under xvfb-run.
+function run_webkit({ url, tools, rounds, images }) {
+  if (!minibrowser || !existsSync(webkit_driver)) {
+    console.log('\nWebKit: left out (apt-get install webkit2gtk-driver xvfb xauth)');
+    return;
+  }
+  console.error('webkit: full cartridge and 1 GiB, warm');
+  const settings = { url, tools, full: images.full, big: images.big, full_rounds: Math.min(rounds, 3),
+                     big_rounds: Math.min(rounds, 3) };
+  const child = spawnSync('xvfb-run', ['-a', process.execPath, new URL(import.meta.url).pathname, '--webkit',
+    JSON.stringify(settings)], { encoding: 'utf8', timeout: 1800000 });
+  if (child.status !== 0) {
+    console.log(`\nWebKit: failed: ${child.stderr}`);
+    return;
+  }
+  const w = JSON.parse(child.stdout.trim().split('\n').pop());
+  console.log(`\nWebKit (MiniBrowser from file://: the page reads for its worker), warm, ` +
+              `${settings.full_rounds} round(s) after a warm-up, times:`);
+  for (const [workload, label] of [['full', 'full'], ['big', '1 GiB']]) {
+    const r = w[workload];
+    print_ratio(`edit, core to filled form, ${label}`, r, of('filled'), of('unpack'),
+                'quentaro-unpack (for scale)', '-');
+    print_ratio(`edit, filled form to .zip, ${label}`, r, of('zip'), of('floor'),
+                'the faster zip writing the files', '1.5x');
+  }
+  console.log('WebKit, peak growth of the web process and the MiniBrowser, median of the rounds:');
+  print_memory('edit to .zip link, full:', w.full, 'edit_memory', images.full.size);
+  print_memory('edit to .zip link, 1 GiB:', w.big, 'edit_memory', images.big.size);
+  print_failures(w.failures);
+}
+
 async function main() {
-  const [page_path, tools_arg, rounds_arg] = process.argv.slice(2);
+  const [page_path, tools_arg, rounds_arg, parts_arg] = process.argv.slice(2);
   if (!page_path || !tools_arg) {
-    console.error('Usage: node bench/page_bench.mjs PAGE TOOLS [ROUNDS]');
+    console.error('Usage: node bench/page_bench.mjs PAGE TOOLS [ROUNDS] [PARTS]');
     process.exit(2);
   }
-  const tools = resolve(tools_arg);
-  const rounds = Math.max(1, Number(rounds_arg || 5));
-  const url = pathToFileURL(resolve(page_path)).href;
+  const run = { tools: resolve(tools_arg), rounds: Math.max(1, Number(rounds_arg || 5)),
+                url: pathToFileURL(resolve(page_path)).href,
+                parts: new Set((parts_arg || 'clicks,full-warm,full-cold,big-warm,big-cold,webkit').split(',')) };
   const root = join(tmpdir(), `quentaro-page-bench-${process.pid}`);
   mkdirSync(root);
   try {
-    const full = join(root, 'full');
-    const small = join(root, 'small');
-    const tiny = join(root, 'tiny');
-    const big = join(root, 'big');
-    make_folder(full, 16, 8, 255 << 10);
-    make_folder(small, 1, 8, 255 << 10);
-    make_folder(tiny, 16, 8, 1 << 10);
-    make_folder(big, 16, 1, (64 << 20) - (8 << 10));
-    const full_image = image_of(tools, full);
-    const big_image = image_of(tools, big);
-    const tiny_image = image_of(tools, tiny);
-
+    Object.assign(run, make_workloads(root, run.tools));
     console.log(`Page: ${page_path}, ${statSync(page_path).size.toLocaleString('en')} bytes`);
-    console.log(`Full cartridge: 16 titles x 8 tapes of 255 KiB, ${mib(full_image.size / 1024)}; large: 16 titles ` +
-                `x 1 tape of 64 MiB, ${mib(big_image.size / 1024)}; random tape bytes. ${rounds} round(s) after a ` +
-                'warm-up, each measure and its baselines in every round, in an order turning from round to round.');
+    console.log(`Full cartridge: 16 titles x 8 tapes of 255 KiB, ${mib(run.images.full.size / 1024)}; large: 16 ` +
+                `titles x 1 tape of 64 MiB, ${mib(run.images.big.size / 1024)}; random tape bytes. ${run.rounds} ` +
+                'round(s) after a warm-up, each measure and its baselines in every round, in an order turning from ' +
+                'round to round.');
     console.log('Warm: the files in memory. Cold: the cached pages of what a run reads dropped just before it ' +
                 '(posix_fadvise POSIX_FADV_DONTNEED). Times: medians; ratio: median (min-max) of the rounds\' ratios.');
-
-    // Launched from here, so that picked files are handed over by their
-    // paths (a connected browser gets a copy of each), and found below this
-    // process.
-    const browser = await chromium.launch({ executablePath: chromium_path,
-      args: ['--disable-background-networking', '--disable-component-update', '--no-first-run'] });
-    const watch_memory = () => memory_watch(process.pid, chromium_kind);
-    const results = {};
-    try {
-      const full_clicks = await in_context(browser, (page) => clicks(page, url, full, 16, 12));
-      const small_clicks = await in_context(browser, (page) => clicks(page, url, small, 1, 12));
-      // Each workload's runs: its folder opened and saved, the browser's own
-      // read of it, its image edited, the zip floors and quentaro-unpack.
-      const runs = (dir, image) => [
-        (ready) => in_context(browser, (page) => open_and_save(page, url, dir, 16, image.size, ready, watch_memory)),
-        (ready) => in_context(browser, (page) => concurrent_read(page, url, dir, ready, watch_memory)),
-        (ready) => in_context(browser, (page) => edit_image(page, url, image, 16, ready, watch_memory)),
-        (ready) => zip_once(image.unpacked, ready),
-        (ready) => unpack_once(tools, image, ready),
-      ];
-      for (const cold of [false, true]) {
-        const cache = cold ? 'cold' : 'warm';
-        console.error(`chromium: full cartridge, ${cache}`);
-        results[`full ${cache}`] = await in_rounds(`full, ${cache}`, runs(full, full_image), rounds, cold);
-        console.error(`chromium: 1 GiB, ${cache}`);
-        results[`big ${cache}`] = await in_rounds(`1 GiB, ${cache}`, runs(big, big_image), rounds, cold);
-      }
-      console.error('chromium: tapes of 1 KiB');
-      results.tiny = await in_rounds('tapes of 1 KiB', [(ready) => in_context(browser,
-        (page) => open_and_save(page, url, tiny, 16, tiny_image.size, ready, watch_memory))], 3, false);
-
-      console.log('\nChromium: click to next frame, median (max) of 12 (aim: 16 ms at the median):');
-      console.log(`  ${'click'.padEnd(20)}${'16 titles x 8 tapes'.padEnd(24)}${'1 title'.padEnd(20)}`);
-      for (const kind of Object.keys(full_clicks)) {
-        const f = full_clicks[kind];
-        const s = small_clicks[kind];
-        console.log(`  ${kind.padEnd(20)}${`${ms(median(f))} (${ms(Math.max(...f))})`.padEnd(24)}` +
-                    `${ms(median(s))} (${ms(Math.max(...s))})`);
-      }
-    } finally {
-      await browser.close();
-    }
-
-    const f = (name) => (figures) => figures[name];
-    console.log('\nChromium, times (page vs baseline, medians; the ratio of each round, median (min-max); aim):');
-    for (const [workload, label, image] of [['full', 'full', full_image], ['big', '1 GiB', big_image]]) {
-      for (const cache of ['warm', 'cold']) {
-        const r = results[`${workload} ${cache}`];
-        const what = (text) => `${text}, ${label}, ${cache}`;
-        print_ratio(what('open a folder'), r, f('open'), f('read'), 'the browser reading its files', '1.5x');
-        print_ratio(what('save QUENTARO.GBA'), r, f('save'), f('read'), 'the browser reading its files',
-                    workload === 'big' ? '1x' : '-');
-        print_ratio(what('edit, core to filled form'), r, f('filled'), f('open'), 'the page opening its folder',
-                    '0.5x');
-        print_ratio(what('edit, core to filled form'), r, f('filled'), f('unpack'), 'quentaro-unpack (for scale)',
-                    '-');
-        print_ratio(what('edit, filled form to .zip'), r, f('zip'), f('floor'), 'the faster zip writing the files',
-                    '1.5x');
-        const floors = ['python', 'zip'].map((name) => `${name} ${ms(median(r.map(f(name))))}`).join(', ');
-        console.log(`  (${label}, ${cache}: zip floors ${floors}; the floor was python in ` +
-                    `${r.filter((x) => x.floor_name === 'python').length} of ${r.length} rounds)`);
-      }
-    }
-    const fixed = median(results.tiny.filter((figures) => figures.open_memory)
-      .map((figures) => main_kib(figures.open_memory)));
-    console.log('\nChromium, peak growth of the renderer and the browser, median of the rounds (aim: 45 MiB plus ' +
-                '1.25x the image for a full cartridge; 1.3x at 1 GiB). The same form over tapes of 1 KiB, for ' +
-                'what the page takes whatever the files hold:');
-    print_memory('open a folder, tapes of 1 KiB', results.tiny, 'open_memory', full_image.size);
-    for (const [workload, label, image] of [['full', 'full', full_image], ['big', '1 GiB', big_image]]) {
-      for (const cache of ['warm', 'cold']) {
-        const r = results[`${workload} ${cache}`];
-        const what = (text) => `${text}, ${label}, ${cache}:`;
-        print_memory(what('open a folder'), r, 'open_memory', image.size, fixed);
-        print_memory(what('open and save'), r, 'save_memory', image.size, fixed);
-        print_memory(what('edit to .zip link'), r, 'edit_memory', image.size, fixed);
-        print_memory(what('the browser reading'), r, 'read_memory', image.size);
-      }
-    }
-    if (dropped.unseen) console.log('\nCold runs: fincore (util-linux) is missing: what the drops left is not known.');
-    else {
-      console.log(`\nCold runs: ${dropped.held} of ${dropped.pages} pages of their inputs still held after the ` +
-                  `drop (${(dropped.pages ? (100 * dropped.held) / dropped.pages : 0).toFixed(2)}%).`);
-    }
-
+    const { results, clicked } = await chromium_part(run);
+    if (clicked) print_clicks(...clicked);
+    print_times(results);
+    print_memories(results, run.images);
     print_failures(failures);
-
-    if (!minibrowser || !existsSync(webkit_driver)) {
-      console.log('\nWebKit: left out (apt-get install webkit2gtk-driver xvfb xauth)');
-      return;
-    }
-    // WebKit runs on a display of its own: this script again, under xvfb-run.
-    console.error('webkit: full cartridge and 1 GiB, warm');
-    const settings = { url, tools, full: full_image, big: big_image, full_rounds: Math.min(rounds, 3),
-                       big_rounds: Math.min(rounds, 3) };
-    const child = spawnSync('xvfb-run', ['-a', process.execPath, new URL(import.meta.url).pathname, '--webkit',
-      JSON.stringify(settings)], { encoding: 'utf8', timeout: 1800000 });
-    if (child.status !== 0) {
-      console.log(`\nWebKit: failed: ${child.stderr}`);
-      return;
-    }
-    const w = JSON.parse(child.stdout.trim().split('\n').pop());
-    console.log(`\nWebKit (MiniBrowser from file://: the page reads for its worker), warm, ` +
-                `${settings.full_rounds} round(s) after a warm-up, times:`);
-    for (const [workload, label] of [['full', 'full'], ['big', '1 GiB']]) {
-      const r = w[workload];
-      print_ratio(`edit, core to filled form, ${label}`, r, f('filled'), f('unpack'),
-                  'quentaro-unpack (for scale)', '-');
-      print_ratio(`edit, filled form to .zip, ${label}`, r, f('zip'), f('floor'),
-                  'the faster zip writing the files', '1.5x');
-    }
-    console.log('WebKit, peak growth of the web process and the MiniBrowser, median of the rounds:');
-    print_memory('edit to .zip link, full:', w.full, 'edit_memory', full_image.size);
-    print_memory('edit to .zip link, 1 GiB:', w.big, 'edit_memory', big_image.size);
-    print_failures(w.failures);
+    if (run.parts.has('webkit')) run_webkit(run);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }

@@ -4,7 +4,7 @@
 // show it.
 import { config_name, image_name } from './config.js';
 import { console_header_of, console_title } from './console_header.js';
-import { files_zip } from './files_zip.js';
+import { files_zip, taken_from_image } from './files_zip.js';
 import { form_holes } from './form_holes.js';
 import { fill_form, folder_form } from './form.js';
 import { habit_notes } from './habits.js';
@@ -47,18 +47,26 @@ export function make_actions(ctx) {
     refused(text, control, also);
   }
 
+  // A pack of `files`: with each file's CRC-32 made as it is read where
+  // some of them were taken from an image, for the .zip offered beside it.
+  const pack_job = (files) => ({ type: 'pack', files, with_crc: files.some((f) => taken_from_image(f.blob)) });
+
   // After a build: the image and its configuration offered, and the .zip
   // when files of it came from an image; each is what the build read
   // (run.built), and `config_blob` the configuration's own where the page
   // made it.
   async function offer(run, config_blob, files, status, renames = [], shown = new Map()) {
-    const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, crc: null }));
+    const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, sums: null, crc: null }));
     const config = config_blob ?? built.find((entry) => entry.key === config_name).blob;
     const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
     const generation = store.state.result.generation;
-    files_zip(config, run.sources, built, () => store.state.result.generation !== generation)
-      .then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.name, zip.note); });
-    const saving = make_save_check(built, run.sources.map((source) => source.key), config_name, shown);
+    const stopped = () => store.state.result.generation !== generation;
+    const zip_of = (of) => files_zip(config, run.sources, of, stopped);
+    zip_of(built).then((zip) => { if (zip) result(set_zip, generation, zip.archive, zip.name, zip.note); });
+    const saving = make_save_check({ built, image_parts: run.image_parts ?? [run.image],
+      sources: run.sources.map((source) => source.key), config_key: config_name, shown,
+      zip_of: async (of) => (await zip_of(of))?.archive ?? null, check: runner.check,
+      progress: ctx.build_progress });
     result(set_built, { status, image: run.image, config, config_text, renames,
                         layout: run.layout, titles: run.titles, saving: { check: saving, status } });
     results_view.bring_to_view();
@@ -74,9 +82,14 @@ export function make_actions(ctx) {
       (kept ? () => words.changed_since_build(name) : () => words.changed_not_kept(name))));
   }
 
+  // The download checked last, by link: its URL is let go when the link
+  // is checked again.
+  const checked_urls = new WeakMap();
+
   // A download's click: saved at once where the downloads hold the build's
-  // copy; otherwise the files it holds are checked first, and it is saved
-  // only if they are still what the build read.
+  // copy; otherwise the files it holds that the build did not keep are read
+  // once, and it is saved, made of what that read found, only if they are
+  // still what the build read.
   async function save(which, event, link) {
     if (link.checked_click) {
       link.checked_click = false;
@@ -88,15 +101,25 @@ export function make_actions(ctx) {
     event.preventDefault();
     const stopped = () => store.state.result.generation !== generation;
     result(set_status, () => words.checking);
-    const changed = await saving.check.check(which, stopped);
-    if (changed === null || stopped()) return;
-    if (changed) {
+    const saved = await saving.check.saved(which, stopped);
+    if (stopped()) return;
+    if (saved === null || saved.failed !== undefined) {
+      result(set_status, saving.status);
+      if (saved) refused(() => words.run_failed(saved.failed));
+      return;
+    }
+    if (saved.refused) {
       const saved_as = link.getAttribute('download');
-      result(set_unsaved, generation, () => words.not_saved(saved_as, changed));
+      result(set_unsaved, generation, () => words.not_saved(saved_as, saved.refused));
       results_view.bring_to_view();
       return;
     }
     result(set_status, saving.status);
+    const url = URL.createObjectURL(saved.blob);
+    if (checked_urls.has(link)) URL.revokeObjectURL(checked_urls.get(link));
+    checked_urls.set(link, url);
+    store.state.result.urls.push(url);
+    link.href = url;
     link.checked_click = true;
     link.click();
   }
@@ -132,7 +155,7 @@ export function make_actions(ctx) {
       if (ready) refused(ready.refused);
       return;
     }
-    const run = ready.run ?? await runner.run('build', { type: 'pack', files: ready.files }, ctx.build_progress);
+    const run = ready.run ?? await runner.run('build', pack_job(ready.files), ctx.build_progress);
     // In the form's terms alone: the command line's message speaks of a
     // configuration the user never wrote.
     const lead_of = (refused_run, form) => refusal_words(refused_run, facts, { where: 'form', form, ...names });
@@ -245,9 +268,11 @@ export function make_actions(ctx) {
     result(set_status, () => words.packing(words[what]));
     // The image is made while a second run, which reads only the
     // configuration, gives it for the form: the form is filled meanwhile.
-    // That run is asked first: its answer is what the page shows first.
+    // The pack is asked first, so that its worker reads the first files
+    // while the page learns the sizes of the others (in Chromium, one call
+    // to the browser that waits for its answer for each).
+    const packing = runner.run('build', pack_job(files), ctx.build_progress);
     const checking = runner.run('check', { type: 'check', files, reads: [config_name] });
-    const packing = runner.run('build', { type: 'pack', files }, ctx.build_progress);
     const checked = await checking;
     if (checked.stopped) return;
     fill_from(checked, found, marks, picked);

@@ -3,9 +3,9 @@
 // user's own files too), so that the unzipped folder packs the same image
 // with nothing added. Which Blobs were taken from an image is marked here as
 // the edit dialog cuts them. The .zip holds what the build read: each file
-// as its read through kept it, or where it was too large to keep, the file
-// with the sum the build read it with (saving.js checks it before it is
-// saved).
+// as its read through kept it, with the CRC-32 the build made of the bytes
+// it read, or where it was too large to keep, the file (a save makes the
+// .zip again of the bytes its check reads, saving.js).
 import { make } from './zip.js';
 import { config_name, image_name } from './config.js';
 import { words } from './words.js';
@@ -14,12 +14,13 @@ const taken = new WeakMap();  // the Blobs that are slices of an image, each to 
 
 // `blob` was cut from the image named `image`.
 export const mark_taken = (blob, image) => taken.set(blob, image);
+export const taken_from_image = (blob) => taken.has(blob);
 
 // The one folder the .zip's files are in: the image's name without its extension.
 const folder_of = (image) => image.replace(/\.[^./]*$/, '') || image_name.replace(/\.[^.]*$/, '');
 
 // After a build: `sources` are the files its configuration named, by their
-// keys in `built` (jobs.js's: { key, file, blob, crc }). When some of
+// keys in `built` (jobs.js's: { key, file, blob, sums, crc }). When some of
 // them came from an image, { archive, note } of the configuration and all of
 // them, in one folder named after that image (and the .zip after it too,
 // `name`), the note saying so; null when
@@ -33,7 +34,10 @@ export async function files_zip(config, sources, built, stopped) {
   const folder = folder_of(taken.get(from_image.file));
   const files = [...entries].map(([name, { blob, crc }]) => ({ name: `${folder}/${name}`, blob,
     crc: crc ?? undefined }));
-  const archive = await make([{ name: `${folder}/${config_name}`, blob: config }, ...files], { stopped });
+  // The configuration as the build read it, where it did, with its sum.
+  const read_config = by_key.get(config_name) ?? { blob: config, crc: null };
+  const archive = await make([{ name: `${folder}/${config_name}`, blob: read_config.blob,
+                                crc: read_config.crc ?? undefined }, ...files], { stopped });
   if (archive === null || stopped()) return null;
   return { archive, name: `${folder}.zip`, note: words.zip_holds_all(config_name, folder) };
 }

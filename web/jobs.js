@@ -2,8 +2,7 @@
 // both of the ways a worker gets its bytes (transport_reading.js,
 // transport_fed.js) share. A job is { type, files: [{ key, blob }], reads,
 // ... }: `reads`, where given, the keys of the only files the run may read.
-import { keep_plan, slice_size } from './read_through.js';
-import { crc32_of_slices } from './zip.js';
+import { keep_plan } from './read_through.js';
 
 // What each of a job's files keeps of its read through: a pack's as
 // read_through.js plans, nothing for any other job, which keeps no image.
@@ -27,22 +26,41 @@ export function built_job(job, built) {
   return { ...job, files: job.files.map((f, id) => ({ ...f, blob: made.get(id)?.blob ?? f.blob })) };
 }
 
-// The result's `built`: by id, { key, file, blob, crc }, `file` the Blob
-// the job was given and `blob` the one the image was built from. What a
-// download saves is `blob`; where `crc` is not null (a file too large to
-// keep), the CRC-32 of the bytes the build read, which it is checked
-// against first (saving.js) and which the .zip takes (files_zip.js).
+// The result's `built`: by id, { key, file, blob, sums, crc }, `file` the
+// Blob the job was given and `blob` the one the image was built from. What
+// a download saves is `blob`, but where `sums` is not null (a file too
+// large to keep), the bytes a read of the file finds to have those sums
+// (saving.js). `crc`: the CRC-32 of the bytes the build read, where the job
+// asked for it (`with_crc`, for a .zip), or null.
 export function built_files(job, built) {
   const made = new Map(built);
   return job.files.map((f, id) => {
-    const { blob = f.blob, sums = null } = made.get(id) ?? {};
-    return { key: f.key, file: f.blob, blob, crc: sums && crc32_of_slices(sums, blob.size, slice_size) };
+    const { blob = f.blob, sums = null, crc = null } = made.get(id) ?? {};
+    return { key: f.key, file: f.blob, blob, sums, crc };
   });
 }
 
-// A pack's result with what its read through made (`built`), or any
-// other's as it came.
-export function with_built(result, job, built) {
-  if (built) result.built = built_files(job, built);
+// The image of a pack's result made whole from its parts: the worker's own
+// Blobs and the ids of the files joined to it, each as `built` has it
+// (built_files). The parts stay with the result (`image_parts`), for a
+// save to put the image together again from bytes it has checked.
+function put_together(result, built) {
+  const parts = result.image?.parts;
+  if (!parts) return result;
+  try {
+    result.image_parts = parts;
+    result.image = new Blob(parts.map((p) => (typeof p === 'number' ? built[p].blob : p)),
+      { type: 'application/octet-stream' });
+  } catch (error) {
+    return { failed: String(error?.message || error) };
+  }
   return result;
+}
+
+// A pack's result with what its read through made (`built`: [id, { blob,
+// sums, crc }] pairs) and its image put together, or any other's as it came.
+export function with_built(result, job, built) {
+  if (!built) return put_together(result, job.files.map((f) => ({ blob: f.blob })));
+  result.built = built_files(job, built);
+  return put_together(result, result.built);
 }

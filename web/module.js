@@ -154,7 +154,7 @@ export function page_module(module) {
 //   read(id, offset, into) fills the Uint8Array `into` from that file, or says false;
 //   begin(), write(bytes) (false when it fails), join(id) (the whole file
 //   put on the image's end as itself: one of job.host's joined,
-//   join_unread and join_unwritten), commit() (the image as a Blob, or null
+//   join_unread and join_unwritten), commit() (the image as io makes it, or null
 //   when it fails), discard().
 // The result is what the module reported, as plain values.
 export function run_module(module, job, io) {

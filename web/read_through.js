@@ -4,15 +4,17 @@
 // not of the file), so that what is saved later is what was built, whatever
 // happens to the file on disk meanwhile. Where a copy would cost too much
 // (see `keep_plan`), only the sums of the bytes read are kept, one for each
-// slice, and the save checks the file against them.
+// slice (slice_sums.js), and the save checks the file against them. Where
+// the build is for a .zip, the CRC-32 of each file is made here too, from
+// the bytes in hand. What was read is let go as soon as it is kept.
 //
 // At most `window_size` bytes are under way at once, and a large file is
 // read a slice at a time, so that its progress can be shown.
-import { crc32_update } from './zip.js';
+import { let_go, slice_crc, slice_size, slice_sum } from './slice_sums.js';
+import { crc32_of_slices } from './zip.js';
 
 const window_size = 16 << 20;
 const reads_at_once = 16;
-export const slice_size = 4 << 20;
 const progress_interval_ms = 100;
 
 // What is kept of a pack's files: all of them while they add up to at most
@@ -29,25 +31,35 @@ export function keep_plan(sizes) {
 }
 
 const error_name = (error) => String(error?.name || error);
-const max32 = 0xffffffff;
 
 // What a slice of a file keeps of the bytes read: a Blob of them, or their
-// sum. Each slice, a small file's whole too, is read at once (a BYOB
-// stream's buffers used again would leave less garbage, but in Chromium such
-// a read now and then never settles, and the build with it).
-const kept_of = (bytes, keep) => (keep ? new Blob([bytes]) : (crc32_update(max32, bytes) ^ max32) >>> 0);
+// sum; and its CRC-32 where asked. Each slice, a small file's whole too, is
+// read at once (a BYOB stream's buffers used again would leave less
+// garbage, but in Chromium such a read now and then never settles, and the
+// build with it). A kept slice's buffer is let go at once; a summed one is
+// left to the collector (slice_sums.js's let_go says why).
+async function keep_slice(file, slice, bytes, with_crc) {
+  if (with_crc) file.crcs[slice] = slice_crc(bytes);
+  if (file.keep) {
+    file.slices[slice] = new Blob([bytes]);
+    let_go(bytes);
+  } else {
+    file.slices[slice] = await slice_sum(bytes);
+  }
+}
 
 // `on_piece(id, done)`: after a slice of a large file, its bytes read so
 // far, at most every `progress_interval_ms`. Files are added as they come
 // (add(id, blob, keep)) until `expect(count)` has said how many there are in
 // all; `settled` then resolves to { errors, built }: `errors` a Map of the
 // files that could not be read, each to its error's name; `built` a Map of
-// the others, each to { blob, sums }: a kept file's Blob of the bytes read
-// (sums null), or for one not kept the file's first `size` bytes as a slice
-// of the file, and the CRC-32 of each `slice_size` of them (its check).
-export function make_read_through(on_piece = () => {}) {
+// the others, each to { blob, sums, crc }: a kept file's Blob of the bytes
+// read (sums null), or for one not kept the file's first `size` bytes as a
+// slice of the file, and the SHA-256 of each `slice_size` of them (its
+// check); `crc` the file's CRC-32 where `with_crc`, or null.
+export function make_read_through(on_piece = () => {}, { with_crc = false } = {}) {
   const pieces = [];  // { id, blob, from, to, whole, slice }
-  const files = new Map();  // id -> { blob, keep, slices: [Blob or sum] }
+  const files = new Map();  // id -> { blob, keep, slices: [Blob or sum], crcs }
   const errors = new Map();
   const read_so_far = new Map();
   let next = 0;
@@ -63,9 +75,10 @@ export function make_read_through(on_piece = () => {}) {
     const made = new Map();
     for (const [id, file] of files) {
       if (errors.has(id)) continue;
+      const crc = with_crc ? crc32_of_slices(file.crcs, file.blob.size, slice_size) : null;
       made.set(id, file.keep
-        ? { blob: file.slices.length === 1 ? file.slices[0] : new Blob(file.slices), sums: null }
-        : { blob: file.blob.slice(0, file.blob.size), sums: file.slices });
+        ? { blob: file.slices.length === 1 ? file.slices[0] : new Blob(file.slices), sums: null, crc }
+        : { blob: file.blob.slice(0, file.blob.size), sums: file.slices, crc });
     }
     return made;
   }
@@ -78,8 +91,9 @@ export function make_read_through(on_piece = () => {}) {
     const file = files.get(piece.id);
     const blob = piece.whole ? piece.blob : piece.blob.slice(piece.from, piece.to);
     const bytes = new Uint8Array(await blob.arrayBuffer());
-    file.slices[piece.slice] = kept_of(bytes, file.keep);
-    return bytes.byteLength;
+    const count = bytes.byteLength;
+    if (count === piece.to - piece.from) await keep_slice(file, piece.slice, bytes, with_crc);
+    return count;
   }
 
   function pump() {
@@ -116,7 +130,7 @@ export function make_read_through(on_piece = () => {}) {
   return {
     add(id, blob, keep = true) {
       ++added;
-      files.set(id, { blob, keep, slices: [] });
+      files.set(id, { blob, keep, slices: [], crcs: [] });
       if (blob.size <= slice_size) {
         pieces.push({ id, blob, from: 0, to: blob.size, whole: true, slice: 0 });
       } else {

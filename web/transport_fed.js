@@ -23,21 +23,6 @@ const joined_files = (files) => {
   return joined.get(files);
 };
 
-// The module's result, with its image made whole from the parts the worker
-// handed back: its own Blobs and the ids of the files joined to it.
-function put_together(result, job) {
-  const parts = result.image?.parts;
-  if (parts) {
-    try {
-      result.image = new Blob(parts.map((p) => (typeof p === 'number' ? job.files[p].blob : p)),
-        { type: 'application/octet-stream' });
-    } catch (error) {
-      return { failed: String(error?.message || error) };
-    }
-  }
-  return result;
-}
-
 // Reads a pack's files through on the page: resolves as read_through.js's
 // `settled` does.
 function read_through(job, progress) {
@@ -45,7 +30,7 @@ function read_through(job, progress) {
   const reading = make_read_through((id, done) => {
     const { key, blob } = job.files[id];
     progress?.show({ name: key, done, total: blob.size });
-  });
+  }, { with_crc: !!job.with_crc });
   job.files.forEach((f, id) => reading.add(id, f.blob, keep[id]));
   reading.expect(job.files.length);
   return reading.settled;
@@ -79,10 +64,7 @@ export const page_feeds = {
     }
     return {
       need: (at, length) => feed.give(at, length),
-      complete(result) {
-        const whole = put_together(result, built ? built_job(job, built) : job);
-        return whole.failed === undefined ? with_built(whole, job, built) : whole;
-      },
+      complete: (result) => with_built(result, job, built),
     };
   },
 };

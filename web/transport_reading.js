@@ -13,12 +13,13 @@ const blobs_at_once = 16;
 // consecutive ids; `read_through` where the worker reads them through as
 // they come, each kept or not as `keep` says.
 function hand_blobs(worker, job, ids, read_through, keep) {
+  const with_crc = !!job.with_crc;
   for (let k = 0; k < ids.length;) {
     let end = k + 1;
     while (end < ids.length && end - k < blobs_at_once && ids[end] === ids[end - 1] + 1) ++end;
     const run = ids.slice(k, end);
     worker.postMessage({ type: to_worker.blobs, blobs: run.map((id) => job.files[id].blob), from: ids[k],
-                         read_through, keep: run.map((id) => !!keep[id]) });
+                         read_through, keep: run.map((id) => !!keep[id]), with_crc });
     k = end;
   }
 }

@@ -9,9 +9,11 @@
 // what it reads is kept, as a Blob of the bytes read. The module then reads
 // and joins the kept Blobs, not the files, so that the image is made of the
 // bytes the build read and checked; only what the module writes (the
-// directory) is bytes of the worker's own. A file too large to keep is
-// joined as a slice of the file, and the sums taken as it was read go back
-// with the result, for the page to check it against when it is saved.
+// directory) is bytes of the worker's own. The image goes back as its parts:
+// those Blobs of the worker's and the ids of the files joined, which the
+// page puts together from what the read through kept of each. A file too
+// large to keep is joined as a slice of the file, and the sums taken as it
+// was read go back with the result, for a save to check it against.
 //
 // Where a worker can read the page's Blobs and Files, the page hands them
 // over, and it reads them itself: a pack's as they come, anything else's a
@@ -22,7 +24,8 @@
 // wait for the page in the middle of a run. The bytes the module writes
 // leave it in pieces of a size every browser can hold as a Blob.
 import { run_module } from './module.js';
-import { make_read_through, slice_size } from './read_through.js';
+import { make_read_through } from './read_through.js';
+import { checked_read, slice_size } from './slice_sums.js';
 import { from_worker, to_worker } from './worker_protocol.js';
 import { sums_here } from './zip.js';
 
@@ -108,7 +111,7 @@ function job_io(job, starts, { blobs, given, read_errors }) {
   const read_so_far = new Map();
   const unread = [];
   let last_progress = 0;
-  let image_parts = null;  // Blobs, and where the worker holds no Blobs, the ids of the files joined
+  let image_parts = null;  // Blobs of the worker's, and the ids of the files joined
   let staging = null;  // the image's next piece, gathered from the writes
   let staged = 0;
 
@@ -189,19 +192,18 @@ function job_io(job, starts, { blobs, given, read_errors }) {
       }
       try {
         flush_piece();
-        image_parts.push(blobs ? blobs[id] : id);
+        image_parts.push(id);
         return job.host.joined;
       } catch (error) {
         return job.host.join_unwritten;
       }
     },
-    // The image as a Blob; where the worker holds no Blobs, its parts, for
-    // the page to put together ({ parts }: Blobs and the ids of files).
+    // The image as its parts, for the page to put together ({ parts }:
+    // Blobs and the ids of files).
     commit() {
       try {
         flush_piece();
-        if (!blobs) return { parts: image_parts };
-        return new Blob(image_parts, { type: 'application/octet-stream' });
+        return { parts: image_parts };
       } catch (error) {
         return null;
       } finally {
@@ -268,11 +270,11 @@ async function run_when_handed() {
 }
 
 // A pack's files are read through as they come, which may be before the job.
-function read_through_job() {
+function read_through_job(with_crc) {
   return make_read_through((id, done) => {
     const file = current.job?.files[id];
     if (file) postMessage({ type: from_worker.progress, name: file.key, done, total: file.size });
-  });
+  }, { with_crc });
 }
 
 // What the worker does with each message of the page's (worker_protocol.js).
@@ -295,9 +297,29 @@ const heard = {
   [to_worker.fed]() {
     run({ given: current.given, read_errors: current.read_errors });
   },
-  [to_worker.blobs]({ blobs, from, read_through, keep }) {
+  // Files too large to keep, each read once and checked against its sums,
+  // and what was read handed back (slice_sums.js).
+  async [to_worker.verify]({ files, with_crc }) {
+    try {
+      const checked = [];
+      let last_progress = 0;
+      for (const { blob, sums, name } of files) {
+        const on_read = (done) => {
+          const now = Date.now();
+          if (now - last_progress < progress_interval_ms) return;
+          last_progress = now;
+          postMessage({ type: from_worker.progress, name, done, total: blob.size });
+        };
+        checked.push(await checked_read(blob, sums, { with_crc, on_read }));
+      }
+      postMessage({ type: from_worker.verified, checked });
+    } catch (error) {
+      postMessage({ type: from_worker.failed, reason: error_name(error) });
+    }
+  },
+  [to_worker.blobs]({ blobs, from, read_through, keep, with_crc }) {
     const state = begun();
-    if (read_through) state.reading ||= read_through_job();
+    if (read_through) state.reading ||= read_through_job(with_crc);
     blobs.forEach((blob, k) => {
       state.blobs[from + k] = blob;
       state.reading?.add(from + k, blob, keep[k]);
@@ -309,7 +331,7 @@ const heard = {
     Object.assign(begun(), { job, starts: file_starts(job), given: job.fed ? given_bytes() : null,
                              read_errors: job.fed ? new Map(job.read_errors) : null });
     if (job.fed) return;  // the page's chunks come next
-    if (job.type === 'pack') current.reading ||= read_through_job();
+    if (job.type === 'pack') current.reading ||= read_through_job(job.with_crc);
     run_when_handed();
   },
 };

@@ -6,7 +6,8 @@
 // as it comes, so that no copy of the whole is ever held at once. A file is
 // bounded by the size it declares (more is damage) and must end at it with
 // the CRC-32 the .zip recorded.
-import { keep_limit, slice_size } from './read_through.js';
+import { keep_limit } from './read_through.js';
+import { slice_size } from './slice_sums.js';
 import { words } from './words.js';
 import { crc32_update } from './zip.js';
 

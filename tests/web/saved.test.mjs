@@ -1,35 +1,20 @@
 // What is saved is what was built: whatever happens to the picked files after
 // a build, the image, the configuration and the edit's .zip are saved with
 // the bytes the build read, and a new build takes the change. An image too
-// large for the page to keep is checked at the save, and refused if changed.
+// large for the page to keep: saved_large.test.mjs.
 // browsers: chromium firefox webkit
-// Open a folder in Chromium alone: WebDriver hands neither Firefox nor WebKit a folder. The image too large
-// to keep not in WebKit: from file:// the page reads its files for the worker, so its build of 300 MiB
-// and the check at its save take most of this file's time there, and WebKit writes a download under its
-// own name as it comes, which a pause in the writing makes look whole.
+// Open a folder in Chromium alone: WebDriver hands neither Firefox nor WebKit a folder.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import {
-  appendFileSync, closeSync, copyFileSync, mkdirSync, openSync, readdirSync, rmSync, statSync, truncateSync,
-  utimesSync, writeFileSync, writeSync,
-} from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, rmSync, statSync, truncateSync, utimesSync, writeFileSync }
+  from 'node:fs';
 import { join } from 'node:path';
 import {
-  test, describe, browser_per_file, browser_kind, load, temp_dir, write_files, pack_in, unpack_in, download, read, run_to_end,
+  test, describe, browser_per_file, browser_kind, load, temp_dir, write_files, pack_in, unpack_in, download, read,
+  run_to_end,
 } from './support.mjs';
+import { field, packed_from_zip, pattern, run_build, same, set_times, time, zip_name } from './saving.mjs';
 
 const session = browser_per_file();
-
-const pattern = (length, seed) => Buffer.from(Array.from({ length }, (_, i) => (i * seed + (i >> 5)) & 0xff));
-
-// Every file is given this time of change before it is picked, so that a
-// change can put it back.
-const time = new Date('2024-05-01T12:00:00Z');
-function set_times(dir) {
-  for (const entry of readdirSync(dir, { recursive: true, withFileTypes: true })) {
-    if (entry.isFile()) utimesSync(join(entry.parentPath, entry.name), time, time);
-  }
-}
 
 // The changes made on disk after a build. `told`: the browsers in which the
 // page can tell, so it must say so beside the result. Chromium's File has
@@ -58,15 +43,6 @@ const changes = {
   },
 };
 
-// The same bytes, in a message that does not print megabytes of them.
-function same(actual, expected, what) {
-  if (actual.equals(expected)) return;
-  let at = 0;
-  while (at < actual.length && at < expected.length && actual[at] === expected[at]) ++at;
-  assert.fail(`${what}: ${actual.length} bytes saved where ${expected.length} were built, the first ` +
-    `difference at byte ${at}`);
-}
-
 const note = (name) => `${name} has changed since the build. The downloads hold it as the build read it: build ` +
   'again to take the change.';
 const changed_notes = (page) => page.locator('#notes li').filter({ hasText: 'has changed since the build' });
@@ -77,15 +53,6 @@ async function says_changed(page, change, name) {
   if (!change.told.includes(browser_kind)) return;
   await changed_notes(page).first().waitFor();
   assert.deepEqual(await changed_notes(page).allTextContents(), [note(name)]);
-}
-
-const field = (scope, label) => scope.getByLabel(label, { exact: true });
-const zip_name = 'Download the files taken from the image (.zip)';
-
-// Ends with what the run ended in: true when built, false when refused.
-async function run_build(page) {
-  await run_to_end(page, () => page.getByRole('button', { name: 'Build image' }).click());
-  return !(await page.getByRole('alert').isVisible());
 }
 
 // After a change, a new build either takes it or, where the browser no
@@ -99,33 +66,6 @@ async function built_again(page, subject) {
       `${subject} could not be read: check that the file is still there and may be read, then try again.`);
   }
   return built;
-}
-
-// Counts the downloads the page begins from now on: () => how many so far.
-async function downloads_seen(page) {
-  if (browser_kind === 'chromium') {
-    let begun = 0;
-    page.on('download', () => ++begun);
-    return async () => begun;
-  }
-  const before = new Set(readdirSync(page.downloads));
-  return async () => readdirSync(page.downloads).filter((name) => !before.has(name)).length;
-}
-
-// The image that the .zip's files pack, once unzip -t has passed it; they
-// are in one folder, named after the image.
-function packed_from_zip(bytes, dir) {
-  mkdirSync(dir, { recursive: true });
-  writeFileSync(join(dir, 'files.zip'), bytes);
-  const tested = spawnSync('unzip', ['-t', 'files.zip'], { cwd: dir });
-  assert.equal(tested.status, 0,
-    tested.error ? `${tested.error} (apt-get install unzip)` : `unzip -t: ${tested.stdout}`);
-  assert.equal(spawnSync('unzip', ['-q', 'files.zip'], { cwd: dir }).status, 0);
-  rmSync(join(dir, 'files.zip'));
-  assert.deepEqual(readdirSync(dir), ['QUENTARO']);
-  const packed = pack_in(join(dir, 'QUENTARO'));
-  assert.equal(packed.status, 0, String(packed.stderr));
-  return read(join(dir, 'QUENTARO', 'QUENTARO.GBA'));
 }
 
 describe('a hand build', () => {
@@ -305,56 +245,4 @@ describe('an edit', () => {
         "the .zip's files packed, built again");
     });
   }
-});
-
-// Past 256 MiB the page keeps no copy of a tape: its download is checked at
-// the click against the sums the build took as it read. A sparse tape of
-// 300 MiB, real bytes at its start, middle and end.
-describe('an image too large to keep', () => {
-  const size = 300 << 20;
-  const write_at = (path, bytes, at) => {
-    const fd = openSync(path, 'r+');
-    try {
-      writeSync(fd, bytes, 0, bytes.length, at);
-    } finally {
-      closeSync(fd);
-    }
-  };
-
-  const skip = browser_kind === 'webkit' && 'too slow under WebDriver (see the browsers line)';
-  test('downloads as built, and not at all once a tape has changed', { skip }, async (t) => {
-    const { page } = await session(t);
-    await load(page);
-    const dir = temp_dir(t);
-    write_files(dir, { 'core.bin': pattern(300, 7), 'ipl.rom': pattern(128, 13), 'big.tape': pattern(4096, 3),
-      'QUENTARO.CFG': 'CORE: core.bin\nIPLROM: ipl.rom\nTITLE: Big\nTAPEIMG: big.tape\n' });
-    const tape = join(dir, 'big.tape');
-    truncateSync(tape, size);
-    write_at(tape, pattern(4096, 5), size / 2);
-    write_at(tape, pattern(4096, 9), size - 4096);
-    set_times(dir);
-    assert.equal(pack_in(dir).status, 0);
-    const built = read(join(dir, 'QUENTARO.GBA'));
-
-    await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
-    await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
-    await page.getByRole('button', { name: 'Add title' }).click();
-    const title = page.getByRole('group', { name: 'Title 1', exact: true });
-    await field(title, 'Name').fill('Big');
-    await field(title, 'Tape images').setInputFiles(tape);
-    assert.ok(await run_build(page), 'built');
-    same(await download(page, 'Download QUENTARO.GBA'), built, 'unchanged');
-
-    // New bytes in the middle, the size and the time as they were.
-    write_at(tape, pattern(4096, 17), size / 2);
-    utimesSync(tape, time, time);
-    const saved = await downloads_seen(page);
-    await page.getByRole('link', { name: 'Download QUENTARO.GBA', exact: true }).click();
-    await page.getByRole('alert').waitFor();
-    assert.equal(await page.getByRole('alert').textContent(),
-      'QUENTARO.GBA was not saved: big.tape has changed since the build. Build again to take the change.');
-    await page.locator('#downloads').waitFor({ state: 'hidden' });
-    assert.doesNotMatch(await page.locator('#status').textContent(), /Built/);
-    assert.equal(await saved(), 0, 'downloads begun');
-  });
 });
