@@ -15,6 +15,16 @@
 #include "fuzz_targets.h"
 #include "list/listing.h"
 
+// The model and the images and observer that stand in for a disk are the
+// measure, not what is measured: their comparisons stay out of the fuzzer's
+// coverage, which grows by the finder's paths alone, and the scan of every
+// position costs a run little.
+#if defined(__clang__)
+#define QUENTARO_MODEL __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define QUENTARO_MODEL
+#endif
+
 namespace {
 
 // The input as the image, read straight from memory. Runs of zeros of at
@@ -22,7 +32,7 @@ namespace {
 // holes of a sparse file, which it may pass over.
 class memory_image : public image_source {
  public:
-  memory_image(const std::uint8_t* bytes, std::size_t size, std::size_t least_hole)
+  QUENTARO_MODEL memory_image(const std::uint8_t* bytes, std::size_t size, std::size_t least_hole)
       : bytes_(bytes), size_(size) {
     for (std::size_t at = 0; least_hole != 0 && at < size;) {
       std::size_t end = at;
@@ -32,12 +42,13 @@ class memory_image : public image_source {
     }
   }
   std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+  QUENTARO_MODEL bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
     if (offset > size_ || count > size_ - offset) return false;
     std::memcpy(bytes, bytes_ + offset, count);
     return true;
   }
-  void stored_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) override {
+  QUENTARO_MODEL void stored_run(std::uint64_t offset, std::uint64_t& begin,
+                                 std::uint64_t& end) override {
     begin = offset;
     end = size_;
     for (const auto& [from, to] : holes_) {
@@ -69,7 +80,7 @@ std::uint32_t u32(const std::uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool named_or_unassigned(std::uint8_t mask, std::uint8_t row_byte) {
+QUENTARO_MODEL bool named_or_unassigned(std::uint8_t mask, std::uint8_t row_byte) {
   if (mask == 0 && row_byte == 0xF0) return true;
   for (const key_name& key : key_names) {
     if (key.mask == mask && key.row + 0xF0 == row_byte) return true;
@@ -91,8 +102,8 @@ class checking_observer : public search_observer {
   checking_observer(const std::uint8_t* image, std::size_t size, std::size_t hint)
       : last_(size), image_(image), size_(size), hint_(hint) {}
 
-  void observe(const std::uint8_t* bytes, std::uint64_t at, std::size_t count,
-               const found_directory* so_far) override {
+  QUENTARO_MODEL void observe(const std::uint8_t* bytes, std::uint64_t at, std::size_t count,
+                              const found_directory* so_far) override {
     require(at == next_ && count > 0 && count <= size_ - at, "every byte once, in order");
     if (bytes != nullptr) {
       require(std::memcmp(bytes, image_ + at, count) == 0, "the bytes as they stand");
@@ -109,7 +120,7 @@ class checking_observer : public search_observer {
     }
   }
 
-  std::uint64_t read_end(std::uint64_t at, std::uint64_t) override {
+  QUENTARO_MODEL std::uint64_t read_end(std::uint64_t at, std::uint64_t) override {
     asked_end_ = at + 1 + (at * 31 + hint_) % 700;
     return asked_end_;
   }
@@ -127,7 +138,8 @@ class checking_observer : public search_observer {
 }  // namespace
 
 // The rules, position by position, with nothing of the finder's.
-int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to_end) {
+QUENTARO_MODEL int model_titles(const std::uint8_t* at, std::size_t available,
+                                std::uint64_t to_end) {
   if (available < 20) return 0;
   // Entry 0's offset is the directory's length, 32 × (n + 1) for n titles,
   // asked in few comparisons: the scan asks it at every position.
@@ -159,9 +171,17 @@ int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to
 namespace {
 
 // The position given for the check may lie past the end.
-int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
+QUENTARO_MODEL int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
   if (d > size) return 0;
   return model_titles(image + d, size - d, size - d);
+}
+
+// The last position that holds a directory, or the image's size for none.
+QUENTARO_MODEL std::size_t last_directory(const std::uint8_t* image, std::size_t size) {
+  for (std::size_t d = size; d-- > 0;) {
+    if (titles_at(image, size, d) != 0) return d;
+  }
+  return size;
 }
 
 // The finder's answer, as the plain scan expects it: `expected` is the
@@ -196,13 +216,7 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t* image = data + 3;
   const std::size_t image_size = size - 3;
 
-  std::size_t expected = image_size;  // none
-  for (std::size_t d = image_size; d-- > 0;) {
-    if (titles_at(image, image_size, d) != 0) {
-      expected = d;
-      break;
-    }
-  }
+  const std::size_t expected = last_directory(image, image_size);
   // The input as it is, or with its runs of zeros told as holes, from a byte
   // long to past what the search carries from one block to the next, as the
   // hint picks.
