@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/disk.h"
+#include "platform/native_file.h"
 #include "platform/temp_file.h"
 
 class std_disk : public disk {
@@ -14,12 +15,20 @@ class std_disk : public disk {
   taken_object<line_source> open_lines(const char* path) override;
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
+  // A large file is written from a view of it (file_view), not read into the
+  // buffer, where the system can map it.
+  append_status copy_whole(output_file& output, const char* path, std::uint64_t size,
+                           char* buffer) override;
   taken_object<output_file> create_output(const char* path) override;
   taken_object<image_source> open_image(const char* path) override;
   taken_object<output_folder> create_folder(const char* path) override;
   bool is_taken(const char* path) override;
 
  private:
+  // Opens the input at `path` and notes it: changed when it is no longer a
+  // regular file of `size` bytes.
+  read_status open_measured(native_file& file, const char* path, std::uint64_t size);
+
   // Every file opened to be read, which an image reached through a link
   // must not replace.
   kept_files inputs_;
