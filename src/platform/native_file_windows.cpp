@@ -232,10 +232,11 @@ bool native_file::identity(file_identity& file) const {
   return handle_ != -1 && handle_identity(as_handle(handle_), file);
 }
 
-// An access that failed beneath the write: a page that could not be read in.
+// An access that failed beneath the write: a page that could not be read
+// in, or (under Wine) memory that the system could not read.
 bool write_failed_for_its_source() {
   const DWORD error = GetLastError();
-  return error == ERROR_NOACCESS || error == ERROR_SWAPERROR;
+  return error == ERROR_NOACCESS || error == ERROR_SWAPERROR || error == ERROR_INVALID_USER_BUFFER;
 }
 
 file_view::~file_view() {

@@ -212,12 +212,11 @@ append_status as_append(read_status status) {
 }
 
 // Writes the file from a view of it. Its bytes are read as the write goes,
-// so a file cut short in the meantime has changed: one that the write could
-// not read, or one whose end the write read as zeros.
+// so a file cut short in the meantime has changed, whether the write failed
+// on its lost end or read the rest of its last page as zeros.
 append_status write_viewed(image_output& image, const native_file& file, const file_view& view,
                            std::uint64_t size) {
   const append_status written = image.write_view(view, static_cast<std::size_t>(size));
-  if (written == append_status::cannot_write) return written;
   std::uint64_t now = 0;
   if (!file.regular_size(now) || now != size) return append_status::changed;
   return written;
