@@ -223,11 +223,13 @@ int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
   memory_image searched(image, image_size, (way & 1) != 0 ? 1 + hint / 7 % 1200 : 0);
   // The search's own blocks, or smaller ones whose edges fall anywhere in
   // the input: one of 1 to 1024 bytes that the hint picks, a block of a
-  // single byte, or one that holds a few groups of the quick test.
-  const std::size_t blocks[] = {search_block, 1 + hint % 1024, 1, 1500};
-  const std::size_t block = blocks[way >> 1 & 3];
+  // single byte, one that holds a few groups of the quick test, or one of the
+  // sizes the search works in: an entry, a full directory but a byte, what
+  // it carries from one block to the next, and a byte more.
+  const std::size_t blocks[] = {search_block, 1 + hint % 1024, 1, 1500, 32, 543, 576, 577};
+  const std::size_t block = blocks[way >> 1 & 7];
   found_directory found;
-  if ((way & 8) == 0) {
+  if ((way & 16) == 0) {
     check_found(image, image_size, expected, find_directory(searched, found, block), found);
   } else {
     // Pieces that end where an observer asks, within the blocks.
