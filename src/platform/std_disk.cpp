@@ -61,7 +61,10 @@ class image_output : public output_file {
   // A whole file written in one piece from a view of it, which is never
   // read here (file_view): cannot_read when its bytes could not be read.
   append_status write_view(const file_view& view, std::size_t size) {
-    if (failed_ || !flush()) return append_status::cannot_write;
+    if (failed_ || !flush()) {
+      failed_ = true;
+      return append_status::cannot_write;
+    }
     if (file_.write(view.bytes(), size)) return append_status::ok;
     failed_ = true;
     return write_failed_for_its_source() ? append_status::cannot_read : append_status::cannot_write;
