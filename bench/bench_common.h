@@ -1,6 +1,9 @@
 // What the benchmarks share: their workloads' shape, patterned input files,
-// the quantiles of a set of timings, and a folder of their own to work in.
+// the quantiles of a set of timings, a folder of their own to work in, and
+// how busy the machine is.
 #pragma once
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -48,4 +51,11 @@ inline std::filesystem::path make_bench_root(const char* prefix) {
       (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (mkdtemp(name.data()) == nullptr) return {};
   return name;
+}
+
+// How busy the machine is with others' work too: the load average of the
+// last minute, or -1.
+inline double load_average() {
+  double load = 0;
+  return getloadavg(&load, 1) == 1 ? load : -1;
 }

@@ -173,12 +173,6 @@ void make_workload(const fs::path& dir, const workload& w, const std::string& pa
   run(dir, {unpack, "--core", "core.bin", "QUENTARO.GBA", "folder"});
 }
 
-// How busy the machine is with others' work too.
-double load_average() {
-  double load = 0;
-  return getloadavg(&load, 1) == 1 ? load : -1;
-}
-
 std::vector<double> wall_of(const std::vector<sample>& samples) {
   std::vector<double> wall;
   for (const sample& s : samples) wall.push_back(s.seconds);

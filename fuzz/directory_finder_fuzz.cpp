@@ -15,6 +15,16 @@
 #include "fuzz_targets.h"
 #include "list/listing.h"
 
+// The model and the images and observer that stand in for a disk are the
+// measure, not what is measured: their comparisons stay out of the fuzzer's
+// coverage, which grows by the finder's paths alone, and the scan of every
+// position costs a run little.
+#if defined(__clang__)
+#define QUENTARO_MODEL __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define QUENTARO_MODEL
+#endif
+
 namespace {
 
 // The input as the image, read straight from memory. Runs of zeros of at
@@ -22,7 +32,7 @@ namespace {
 // holes of a sparse file, which it may pass over.
 class memory_image : public image_source {
  public:
-  memory_image(const std::uint8_t* bytes, std::size_t size, std::size_t least_hole)
+  QUENTARO_MODEL memory_image(const std::uint8_t* bytes, std::size_t size, std::size_t least_hole)
       : bytes_(bytes), size_(size) {
     for (std::size_t at = 0; least_hole != 0 && at < size;) {
       std::size_t end = at;
@@ -32,12 +42,13 @@ class memory_image : public image_source {
     }
   }
   std::uint64_t size() const override { return size_; }
-  bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
+  QUENTARO_MODEL bool read(std::uint64_t offset, void* bytes, std::size_t count) override {
     if (offset > size_ || count > size_ - offset) return false;
     std::memcpy(bytes, bytes_ + offset, count);
     return true;
   }
-  void stored_run(std::uint64_t offset, std::uint64_t& begin, std::uint64_t& end) override {
+  QUENTARO_MODEL void stored_run(std::uint64_t offset, std::uint64_t& begin,
+                                 std::uint64_t& end) override {
     begin = offset;
     end = size_;
     for (const auto& [from, to] : holes_) {
@@ -69,7 +80,7 @@ std::uint32_t u32(const std::uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool named_or_unassigned(std::uint8_t mask, std::uint8_t row_byte) {
+QUENTARO_MODEL bool named_or_unassigned(std::uint8_t mask, std::uint8_t row_byte) {
   if (mask == 0 && row_byte == 0xF0) return true;
   for (const key_name& key : key_names) {
     if (key.mask == mask && key.row + 0xF0 == row_byte) return true;
@@ -91,8 +102,8 @@ class checking_observer : public search_observer {
   checking_observer(const std::uint8_t* image, std::size_t size, std::size_t hint)
       : last_(size), image_(image), size_(size), hint_(hint) {}
 
-  void observe(const std::uint8_t* bytes, std::uint64_t at, std::size_t count,
-               const found_directory* so_far) override {
+  QUENTARO_MODEL void observe(const std::uint8_t* bytes, std::uint64_t at, std::size_t count,
+                              const found_directory* so_far) override {
     require(at == next_ && count > 0 && count <= size_ - at, "every byte once, in order");
     if (bytes != nullptr) {
       require(std::memcmp(bytes, image_ + at, count) == 0, "the bytes as they stand");
@@ -109,7 +120,7 @@ class checking_observer : public search_observer {
     }
   }
 
-  std::uint64_t read_end(std::uint64_t at, std::uint64_t) override {
+  QUENTARO_MODEL std::uint64_t read_end(std::uint64_t at, std::uint64_t) override {
     asked_end_ = at + 1 + (at * 31 + hint_) % 700;
     return asked_end_;
   }
@@ -127,14 +138,15 @@ class checking_observer : public search_observer {
 }  // namespace
 
 // The rules, position by position, with nothing of the finder's.
-int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to_end) {
+QUENTARO_MODEL int model_titles(const std::uint8_t* at, std::size_t available,
+                                std::uint64_t to_end) {
   if (available < 20) return 0;
+  // Entry 0's offset is the directory's length, 32 × (n + 1) for n titles,
+  // asked in few comparisons: the scan asks it at every position.
   const std::uint32_t first = u32(at + 16);
-  int n = 0;
-  for (int k = 1; k <= 16; ++k) {
-    if (first == 32u * static_cast<std::uint32_t>(k + 1)) n = k;
-  }
-  if (n == 0 || 32u * static_cast<std::size_t>(n + 1) > available) return 0;
+  if (first % 32 != 0 || first < 32 * 2 || first > 32 * 17) return 0;
+  const int n = static_cast<int>(first / 32) - 1;
+  if (32u * static_cast<std::size_t>(n + 1) > available) return 0;
   std::uint32_t previous = 0;
   for (int k = 0; k <= n; ++k) {
     const std::uint8_t* e = at + 32 * k;
@@ -159,68 +171,79 @@ int model_titles(const std::uint8_t* at, std::size_t available, std::uint64_t to
 namespace {
 
 // The position given for the check may lie past the end.
-int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
+QUENTARO_MODEL int titles_at(const std::uint8_t* image, std::size_t size, std::size_t d) {
   if (d > size) return 0;
   return model_titles(image + d, size - d, size - d);
+}
+
+// The last position that holds a directory, or the image's size for none.
+QUENTARO_MODEL std::size_t last_directory(const std::uint8_t* image, std::size_t size) {
+  for (std::size_t d = size; d-- > 0;) {
+    if (titles_at(image, size, d) != 0) return d;
+  }
+  return size;
+}
+
+// The finder's answer, as the plain scan expects it: `expected` is the
+// position found, or the image's size for none.
+void check_found(const std::uint8_t* image, std::size_t image_size, std::size_t expected,
+                 find_status status, const found_directory& found) {
+  require(status != find_status::read_error, "a memory image reads");
+  require((status == find_status::found) == (expected != image_size),
+          "found exactly when one is there");
+  if (status != find_status::found) return;
+  require(found.at == expected, "the last position wins");
+  require(found.title_count == titles_at(image, image_size, expected), "its number of titles");
+  require(std::memcmp(found.entries, image + expected,
+                      32 * static_cast<std::size_t>(found.title_count + 1)) == 0,
+          "its entries as they stand");
+  const std::string listing = format_listing("image", found, image_size);
+  std::size_t lines = 0;
+  for (const char c : listing) lines += c == '\n' ? 1 : 0;
+  require(lines == static_cast<std::size_t>(found.title_count) + 1,
+          "a line per title and a summary");
 }
 
 }  // namespace
 
 int fuzz_directory_finder(const std::uint8_t* data, std::size_t size) {
-  // The first two bytes pick a position for the check of a given one.
-  if (size < 2) return 0;
-  const std::size_t hint = (data[0] | data[1] << 8) % size;
-  const std::uint8_t* image = data + 2;
-  const std::size_t image_size = size - 2;
+  // The first byte picks the way of searching, the next two a position for
+  // the check of a given one. One search a run: the fuzzer reaches every way
+  // by changing a byte, as it reaches every position.
+  if (size < 3) return 0;
+  const unsigned way = data[0] % directory_finder_ways;
+  const std::size_t hint = (data[1] | data[2] << 8) % (size - 1);
+  const std::uint8_t* image = data + 3;
+  const std::size_t image_size = size - 3;
 
-  std::size_t expected = image_size;  // none
-  for (std::size_t d = image_size; d-- > 0;) {
-    if (titles_at(image, image_size, d) != 0) {
-      expected = d;
-      break;
-    }
-  }
-  memory_image source(image, image_size, 0);
-  // Runs of zeros as holes, from a byte long to past what the search carries
-  // from one block to the next, as the hint picks.
-  memory_image sparse(image, image_size, 1 + hint / 7 % 1200);
-  // The search's own blocks, and smaller ones whose edges fall anywhere in
+  const std::size_t expected = last_directory(image, image_size);
+  // The input as it is, or with its runs of zeros told as holes, from a byte
+  // long to past what the search carries from one block to the next, as the
+  // hint picks.
+  memory_image searched(image, image_size, (way & 1) != 0 ? 1 + hint / 7 % 1200 : 0);
+  // The search's own blocks, or smaller ones whose edges fall anywhere in
   // the input: one of 1 to 1024 bytes that the hint picks, a block of a
-  // single byte, and one that holds a few groups of the quick test.
-  const std::size_t blocks[] = {search_block, 1 + hint % 1024, 1, 1500};
-  for (memory_image* searched : {&source, &sparse}) {
-    for (const std::size_t block : blocks) {
-      found_directory found;
-      const find_status status = find_directory(*searched, found, block);
-      require(status != find_status::read_error, "a memory image reads");
-      require((status == find_status::found) == (expected != image_size),
-              "found exactly when one is there");
-      if (status != find_status::found) continue;
-      require(found.at == expected, "the last position wins");
-      require(found.title_count == titles_at(image, image_size, expected), "its number of titles");
-      require(std::memcmp(found.entries, image + expected,
-                          32 * static_cast<std::size_t>(found.title_count + 1)) == 0,
-              "its entries as they stand");
-      const std::string listing = format_listing("image", found, image_size);
-      std::size_t lines = 0;
-      for (const char c : listing) lines += c == '\n' ? 1 : 0;
-      require(lines == static_cast<std::size_t>(found.title_count) + 1,
-              "a line per title and a summary");
-    }
+  // single byte, one that holds a few groups of the quick test, or one of the
+  // sizes the search works in: an entry, a full directory but a byte, what
+  // it carries from one block to the next, and a byte more.
+  const std::size_t blocks[] = {search_block, 1 + hint % 1024, 1, 1500, 32, 543, 576, 577};
+  const std::size_t block = blocks[way >> 1 & 7];
+  found_directory found;
+  if ((way & 16) == 0) {
+    check_found(image, image_size, expected, find_directory(searched, found, block), found);
+  } else {
+    // Pieces that end where an observer asks, within the blocks.
+    checking_observer observer(image, image_size, hint);
+    const find_status status = find_directory(searched, found, block, &observer);
+    check_found(image, image_size, expected, status, found);
+    // An image with no room for a directory is not read.
+    require(observer.next_ == (image_size > 64 ? image_size : 0), "every byte up to the end");
+    require(observer.last_ == (status == find_status::found ? expected : image_size),
+            "the last directory so far is the one found");
   }
-
-  // Pieces that end where an observer asks, past blocks of 1 to 1024 bytes.
-  checking_observer observer(image, image_size, hint);
-  found_directory observed;
-  const find_status status = find_directory(sparse, observed, 1 + hint % 1024, &observer);
-  // An image with no room for a directory is not read.
-  require(observer.next_ == (image_size > 64 ? image_size : 0), "every byte up to the end");
-  require(status == find_status::found ? observer.last_ == expected && observed.at == expected
-                                       : observer.last_ == image_size,
-          "the last directory so far is the one found");
 
   found_directory at_hint;
-  const find_status hinted = directory_at(source, hint, at_hint);
+  const find_status hinted = directory_at(searched, hint, at_hint);
   require((hinted == find_status::found) == (titles_at(image, image_size, hint) != 0),
           "a given position is judged by the same rules");
   return 0;

@@ -8,6 +8,10 @@
 
 int fuzz_config_reader(const std::uint8_t* data, std::size_t size);
 int fuzz_directory_finder(const std::uint8_t* data, std::size_t size);
+// The ways the directory finder's target searches, one a run, picked by the
+// input's first byte modulo their number: the input as it is or with holes,
+// eight sizes of block, with an observer or without.
+inline constexpr int directory_finder_ways = 32;
 int fuzz_folder_path(const std::uint8_t* data, std::size_t size);
 
 // The number of titles of the directory that the directory finder's fuzz

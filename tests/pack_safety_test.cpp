@@ -320,6 +320,26 @@ TEST(PackInterrupted, SignalIgnoredFromTheStartChangesNothing) {
   }
 }
 
+// A tape cut short by another program while the packer copies it: beneath
+// the view that the copy writes from, or between two of its copies. Wherever
+// it falls, the tape has changed, and the run never ends by a signal (SIGBUS).
+TEST(PackInputs, TapeCutShortWhileItIsCopied) {
+  for (const std::uint64_t cut_to :
+       {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{1} << 20}) {
+    SCOPED_TRACE("cut to " + std::to_string(cut_to) + " bytes");
+    workspace ws;
+    standard_inputs().write_to(ws);
+    const interrupted_copy copy = meddle_in_long_copy(
+        ws, {}, [&](tool_process&) { fs::resize_file(ws.path("big"), cut_to); });
+    ASSERT_TRUE(copy.was_copying);
+    if (copy.run.status == 0) GTEST_SKIP() << "the copy was over before the tape was cut";
+    EXPECT_EQ(copy.run.err, "'big' changed while the image was being written\n");
+    EXPECT_EQ(copy.run.status, 255);
+    EXPECT_EQ(ws.entries(), copy.before);
+    EXPECT_EQ(ws.read("QUENTARO.GBA"), image_before_the_copy);
+  }
+}
+
 TEST(PackInputs, FileThatReadsShorterThanItsSize) {
   // Files of the kernel's attribute system report a page as their size and
   // hold a few bytes: the directory would be wrong, so the copy refuses.

@@ -16,6 +16,7 @@
 
 #include "format/directory_finder.h"
 #include "fuzz_targets.h"
+#include "platform/native_file.h"
 #include "support/layout_image.h"
 #include "support/workspace.h"
 
@@ -93,6 +94,57 @@ TEST(StdDisk, ReadFileChecksTheSize) {
     EXPECT_EQ(disk.read_file(ws.path(name).c_str(), buffer, 5), read_status::changed) << name;
   }
   EXPECT_EQ(disk.read_file("/dev/zero", buffer, 5), read_status::changed);
+}
+
+// A file large enough to be written from a view of it, and a small one read
+// through the buffer: each copied exactly, and a size that no longer holds
+// refused before anything is written.
+TEST(StdDisk, CopyWholeWritesTheFileExactly) {
+  workspace ws;
+  const std::string large = pattern(3 * 65536 + 5, 1);
+  ws.write("large", large);
+  ws.write("small", "12345");
+  std_disk disk;
+  std::vector<char> buffer(large.size());
+  {
+    auto output = disk.create_output(ws.path("OUT").c_str());
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->write("<", 1));
+    for (const char* name : {"large", "small", "large"}) {
+      const std::string path = ws.path(name);
+      EXPECT_EQ(disk.copy_whole(*output, path.c_str(), fs::file_size(path), buffer.data()),
+                append_status::ok)
+          << name;
+    }
+    for (const std::uint64_t wrong : {large.size() - 1, large.size() + 1}) {
+      EXPECT_EQ(disk.copy_whole(*output, ws.path("large").c_str(), wrong, buffer.data()),
+                append_status::changed);
+    }
+    EXPECT_EQ(disk.copy_whole(*output, ws.path("missing").c_str(), 5, buffer.data()),
+              append_status::cannot_read);
+    EXPECT_TRUE(output->commit());
+  }
+  EXPECT_EQ(ws.read("OUT"), "<" + large + "12345" + large);
+}
+
+// The write from a view of a file that has been cut short beneath it fails,
+// for its source, and does not end the process: reading the view here would.
+TEST(StdDisk, ViewOfAFileCutShortFailsTheWrite) {
+  workspace ws;
+  const std::uint64_t size = 5 * 4096;
+  ws.write("in", pattern(size, 2));
+  native_file in;
+  ASSERT_TRUE(in.open_input(ws.path("in").c_str()));
+  file_view view;
+  if (!view.map(in, size)) GTEST_SKIP() << "files are read, not mapped, here";
+  fs::resize_file(ws.path("in"), 100);
+  native_file out;
+  ASSERT_TRUE(out.create_new(ws.path("out").c_str()));
+  EXPECT_FALSE(out.write_all(view.bytes(), size));
+  EXPECT_TRUE(write_failed_for_its_source());
+  // What the write took before the fault: the page that still holds the
+  // file's first bytes at most.
+  EXPECT_LE(fs::file_size(ws.path("out")), 4096u);
 }
 
 TEST(StdDisk, OutputAppearsOnlyWhenCommitted) {

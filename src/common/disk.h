@@ -137,6 +137,24 @@ class disk {
     (void)size;
     return append_status::by_copy;
   }
+  // Copies the whole file at `path`, of `size` bytes as read_file takes it,
+  // onto the end of `output` (made by this disk) through `buffer`, which
+  // holds `size` bytes: read whole into it, then written in one piece. A
+  // disk may instead write the file in one piece from where the system
+  // holds it, and leave the buffer as it is. Never by_copy.
+  virtual append_status copy_whole(output_file& output, const char* path, std::uint64_t size,
+                                   char* buffer) {
+    switch (read_file(path, buffer, size)) {
+      case read_status::ok:
+        break;
+      case read_status::cannot_read:
+        return append_status::cannot_read;
+      case read_status::changed:
+        return append_status::changed;
+    }
+    return output.write(buffer, static_cast<std::size_t>(size)) ? append_status::ok
+                                                                : append_status::cannot_write;
+  }
 
   // A regular file opened to be read as an image, judged on the open file
   // (opening never waits, even for a FIFO or a device); null for anything

@@ -26,6 +26,7 @@ class whole_file_buffer {
 
 // Appends the file at `path`, which measured `size` bytes when its line was
 // read, to `output`: by the disk's own append_whole where it has one,
-// otherwise through `buffer`. A refusal of the file is `about` it.
+// otherwise by its copy_whole through `buffer`. A refusal of the file is
+// `about` it.
 failure append_file(output_file& output, whole_file_buffer& buffer, disk& files, const char* path,
                     std::uint64_t size, failure_subject about);

@@ -71,6 +71,35 @@ class native_file {
   std::intptr_t handle_ = -1;  // a descriptor, or a stream where there are none
 };
 
+// Whether the write that failed last failed for its bytes, which could not
+// be read (a mapped file cut short, or a read error beneath the mapping),
+// and not for the file written. Asked straight after it, before any other
+// call of the system.
+bool write_failed_for_its_source();
+
+// The first `size` bytes of an open regular file, mapped read-only for the
+// system to write from, where that is the cheap way to copy it: nothing
+// need be read into memory of the process's own. Never to be read by the
+// process itself: a file cut short beneath it would end the process (SIGBUS
+// on POSIX), while a write from it only fails. Unmapped when it goes out of
+// scope.
+class file_view {
+ public:
+  file_view() = default;
+  ~file_view();
+  file_view(const file_view&) = delete;
+  file_view& operator=(const file_view&) = delete;
+
+  // False where the file or the system cannot be mapped so, and then the
+  // caller reads it.
+  bool map(const native_file& file, std::uint64_t size);
+  const void* bytes() const { return bytes_; }
+
+ private:
+  void* bytes_ = nullptr;
+  std::uint64_t size_ = 0;
+};
+
 // Sets up a tool's standard streams, before anything is written: the same
 // bytes on every system (binary mode on Windows, so no CR before a line
 // feed), and a write past a file size limit that fails, to be reported as a

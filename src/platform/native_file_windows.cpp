@@ -8,6 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -229,6 +230,35 @@ bool handle_identity(HANDLE handle, file_identity& file) {
 
 bool native_file::identity(file_identity& file) const {
   return handle_ != -1 && handle_identity(as_handle(handle_), file);
+}
+
+// An access that failed beneath the write: a page that could not be read
+// in, or (under Wine) memory that the system could not read.
+bool write_failed_for_its_source() {
+  const DWORD error = GetLastError();
+  return error == ERROR_NOACCESS || error == ERROR_SWAPERROR || error == ERROR_INVALID_USER_BUFFER;
+}
+
+file_view::~file_view() {
+  if (bytes_ != nullptr) UnmapViewOfFile(bytes_);
+}
+
+// The file's pages are the system cache's own, so the write copies them once
+// and no fresh memory is zeroed for them, as it is behind a buffer read
+// into. A file with a view cannot be cut short (SetEndOfFile fails with
+// ERROR_USER_MAPPED_FILE) while the view lasts.
+bool file_view::map(const native_file& file, std::uint64_t size) {
+  if (bytes_ != nullptr || size == 0 || size > SIZE_MAX) return false;
+  HANDLE mapping =
+      CreateFileMappingW(as_handle(file.handle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return false;
+  // Mapped past the file's end, when it has shrunk meanwhile, the view fails.
+  void* at = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+  CloseHandle(mapping);  // the view keeps the mapping
+  if (at == nullptr) return false;
+  bytes_ = at;
+  size_ = size;
+  return true;
 }
 
 // Only an open tells whether another program holds the file without read

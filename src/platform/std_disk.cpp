@@ -59,6 +59,18 @@ class image_output : public output_file {
     return !failed_;
   }
 
+  // A whole file written in one piece from a view of it, which is never
+  // read here (file_view): cannot_read when its bytes could not be read.
+  append_status write_view(const file_view& view, std::size_t size) {
+    if (failed_ || !flush()) {
+      failed_ = true;
+      return append_status::cannot_write;
+    }
+    if (file_.write(view.bytes(), size)) return append_status::ok;
+    failed_ = true;
+    return write_failed_for_its_source() ? append_status::cannot_read : append_status::cannot_write;
+  }
+
   bool commit() override {
     if (failed_ || !flush()) return false;
     return file_.commit(inputs_);
@@ -172,8 +184,7 @@ std::uint64_t std_disk::file_size(const char* path) {
   return may_open_for_reading(path) ? size : 0;
 }
 
-read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
-  native_file file;
+read_status std_disk::open_measured(native_file& file, const char* path, std::uint64_t size) {
   if (!file.open_input(path)) return read_status::cannot_read;
   file_identity identity;
   if (file.identity(identity)) inputs_.add(identity);
@@ -181,10 +192,16 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
   // device put at its name since then is never read.
   std::uint64_t now = 0;
   if (!file.regular_size(now) || now != size) return read_status::changed;
-  // Exactly the measured bytes, no more: a request past the end of the file
-  // costs the kernel a page cache search of its own for every file. A file
-  // that reads short, such as one of the kernel's attribute files, which
-  // report a page as their size, has changed.
+  return read_status::ok;
+}
+
+namespace {
+
+// Exactly the measured bytes, no more: a request past the end of the file
+// costs the kernel a page cache search of its own for every file. A file
+// that reads short, such as one of the kernel's attribute files, which
+// report a page as their size, has changed.
+read_status read_whole(native_file& file, char* buffer, std::uint64_t size) {
   std::uint64_t done = 0;
   while (done < size) {
     const std::int64_t n = file.read(buffer + done, static_cast<std::size_t>(size - done));
@@ -193,6 +210,57 @@ read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t si
     done += static_cast<std::uint64_t>(n);
   }
   return read_status::ok;
+}
+
+append_status as_append(read_status status) {
+  switch (status) {
+    case read_status::ok:
+      break;
+    case read_status::cannot_read:
+      return append_status::cannot_read;
+    case read_status::changed:
+      return append_status::changed;
+  }
+  return append_status::ok;
+}
+
+// Writes the file from a view of it. Its bytes are read as the write goes,
+// so a file cut short in the meantime has changed, whether the write failed
+// on its lost end or read the rest of its last page as zeros.
+append_status write_viewed(image_output& image, const native_file& file, const file_view& view,
+                           std::uint64_t size) {
+  const append_status written = image.write_view(view, static_cast<std::size_t>(size));
+  std::uint64_t now = 0;
+  if (!file.regular_size(now) || now != size) return append_status::changed;
+  return written;
+}
+
+}  // namespace
+
+read_status std_disk::read_file(const char* path, char* buffer, std::uint64_t size) {
+  native_file file;
+  const read_status opened = open_measured(file, path, size);
+  return opened == read_status::ok ? read_whole(file, buffer, size) : opened;
+}
+
+append_status std_disk::copy_whole(output_file& output, const char* path, std::uint64_t size,
+                                   char* buffer) {
+  native_file file;
+  if (const read_status opened = open_measured(file, path, size); opened != read_status::ok) {
+    return as_append(opened);
+  }
+  auto& image = static_cast<image_output&>(output);
+  // A small file is cheaper read into the buffer, which is kept from file to
+  // file, and it would be copied into the image's own buffer besides.
+  if (size > output_buffer_size) {
+    file_view view;
+    if (view.map(file, size)) return write_viewed(image, file, view, size);
+  }
+  if (const read_status read = read_whole(file, buffer, size); read != read_status::ok) {
+    return as_append(read);
+  }
+  return image.write(buffer, static_cast<std::size_t>(size)) ? append_status::ok
+                                                             : append_status::cannot_write;
 }
 
 taken_object<output_file> std_disk::create_output(const char* path) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/disk.h"
+#include "platform/native_file.h"
 #include "platform/temp_file.h"
 
 class std_disk : public disk {
@@ -14,6 +15,10 @@ class std_disk : public disk {
   taken_object<line_source> open_lines(const char* path) override;
   std::uint64_t file_size(const char* path) override;
   read_status read_file(const char* path, char* buffer, std::uint64_t size) override;
+  // A large file is written from a view of it (file_view), not read into the
+  // buffer, where the system can map it.
+  append_status copy_whole(output_file& output, const char* path, std::uint64_t size,
+                           char* buffer) override;
   taken_object<output_file> create_output(const char* path) override;
   taken_object<image_source> open_image(const char* path, no_image& why) override;
   taken_object<output_folder> create_folder(const char* path) override;
@@ -22,6 +27,10 @@ class std_disk : public disk {
   bool file_names(const char* folder, std::vector<std::string>& names) override;
 
  private:
+  // Opens the input at `path` and notes it: changed when it is no longer a
+  // regular file of `size` bytes.
+  read_status open_measured(native_file& file, const char* path, std::uint64_t size);
+
   // Every file opened to be read, which an image reached through a link
   // must not replace.
   kept_files inputs_;

@@ -25,8 +25,8 @@ bool temporary_holds_tapes(const workspace& ws) {
 
 }  // namespace
 
-interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
-                                     const std::vector<int>& ignored) {
+interrupted_copy meddle_in_long_copy(const workspace& ws, const run_options& options,
+                                     const std::function<void(tool_process&)>& meddle) {
   ws.write("big", "");
   fs::resize_file(ws.path("big"), std::uint64_t{256} << 20);
   std::string config = core_and_ipl_rom + "TITLE: Big\n";
@@ -36,17 +36,24 @@ interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
 
   interrupted_copy result;
   result.before = ws.entries();
-  run_options options;
-  options.cwd = ws.dir();
-  options.ignored_signals = ignored;
-  tool_process process(pack_program, {}, options);
+  run_options in_ws = options;
+  in_ws.cwd = ws.dir();
+  tool_process process(pack_program, {}, in_ws);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!result.was_copying && std::chrono::steady_clock::now() < deadline) {
     result.was_copying = temporary_holds_tapes(ws);
   }
-  if (result.was_copying) process.send_signal(signal_number);
+  if (result.was_copying) meddle(process);
   result.run = process.finish();
   return result;
+}
+
+interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
+                                     const std::vector<int>& ignored) {
+  run_options options;
+  options.ignored_signals = ignored;
+  return meddle_in_long_copy(ws, options,
+                             [&](tool_process& process) { process.send_signal(signal_number); });
 }
 
 bool comes_to_hold(const workspace& ws, const std::vector<std::string>& entries) {

@@ -1,8 +1,9 @@
 // A packer interrupted in the middle of its copy: 1.75 GiB of tape data (one
 // sparse file named seven times) written over an old image, and a signal
-// sent once the temporary image holds tape data.
+// sent, or the tape changed, once the temporary image holds tape data.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,14 @@ struct interrupted_copy {
   run_result run;
 };
 
-// Runs the packer in `ws`, which holds the standard inputs.
-// A signal in `ignored` is ignored from the start, as the caller may leave it.
+// Runs the packer in `ws`, which holds the standard inputs, and calls
+// `meddle` with it once the temporary image holds tape data: the one sparse
+// file, named "big", is being copied.
+interrupted_copy meddle_in_long_copy(const workspace& ws, const run_options& options,
+                                     const std::function<void(tool_process&)>& meddle);
+
+// The same with a signal. A signal in `ignored` is ignored from the start, as
+// the caller may leave it.
 interrupted_copy interrupt_long_copy(const workspace& ws, int signal_number,
                                      const std::vector<int>& ignored = {});
 
