@@ -42,7 +42,7 @@ TEST(NameText, CharactersThatAreUtf8AndShownAndEveryOtherByte) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", "bbbb"},
       {"the last code point and the one below the surrogates, which do not show",
        "\xF4\x8F\xBF\xBF\xED\x9F\xBF", "bbbbbbb"},
-      {"a bidirectional override, which does not show", "a\xE2\x80\xAE" "b", "t1bbbt1"},
+      {"a bidirectional override, which does not show", "a\xE2\x80\xAEz", "t1bbbt1"},
       {"C0 controls and DEL", std::string("\x01\x1F\x7F\0", 4), "bbbb"},
       {"C1 controls, the no-break space, and the first character shown after them",
        "\xC2\x80\xC2\x9F\xC2\xA0\xC2\xA1", "bbbbbbt2"},

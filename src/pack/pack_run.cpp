@@ -140,7 +140,6 @@ int run_pack(int argc, char** argv, bool alone, message_room& room, const tool_s
       f = job.run(done);
       return end_run(room, f, done, alone, streams, &job);
     }
-      break;
   }
   return end_run(room, f, done, alone, streams);
 }
