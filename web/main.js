@@ -7,22 +7,22 @@
 // This file starts the module and puts the parts together: one store of
 // the page's state (store.js), the views that show it, and the actions
 // that change it.
-import { make_actions } from './actions.js';
-import { by_id } from './dom.js';
-import { make_config, take_names } from './config.js';
-import { watch_drops } from './drop.js';
-import { make_edit_dialog } from './edit.js';
-import { add_tapes, file_entry, new_form, title_number } from './form.js';
-import { make_form_view } from './form_view.js';
-import { show_template, start_language } from './language.js';
-import { empty_listing, make_listing_view } from './listing.js';
-import { compile_module, page_module } from './module.js';
-import { make_progress } from './progress.js';
-import { clear_result, empty_result, make_results_view, set_alert } from './results.js';
-import { make_runner } from './runner.js';
-import { make_store } from './store.js';
-import { words } from './words.js';
-import { sum_with } from './zip.js';
+import { make_actions } from './actions/actions.js';
+import { by_id } from './views/dom.js';
+import { make_config, take_names } from './form/config.js';
+import { watch_drops } from './views/drop.js';
+import { make_edit_dialog } from './views/edit.js';
+import { add_tapes, file_entry, new_form, title_number } from './form/form.js';
+import { make_form_view } from './views/form_view.js';
+import { show_template, start_language } from './views/language.js';
+import { empty_listing, make_listing_view } from './views/listing.js';
+import { compile_module, page_module } from './module/module.js';
+import { make_progress } from './views/progress.js';
+import { clear_result, empty_result, make_results_view, set_alert } from './views/results.js';
+import { make_runner } from './runs/runner.js';
+import { make_store } from './form/store.js';
+import { words } from './words/words.js';
+import { sum_with } from './zip/zip.js';
 
 // The page's words first, in its language; a switch shows every view's again.
 const views = [];

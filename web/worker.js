@@ -23,11 +23,11 @@
 // them, and runs again from the start with them, since the module cannot
 // wait for the page in the middle of a run. The bytes the module writes
 // leave it in pieces of a size every browser can hold as a Blob.
-import { run_module } from './module.js';
-import { make_read_through } from './read_through.js';
-import { checked_read, slice_size } from './slice_sums.js';
-import { from_worker, to_worker } from './worker_protocol.js';
-import { sums_here } from './zip.js';
+import { run_module } from './module/module.js';
+import { make_read_through } from './reading/read_through.js';
+import { checked_read, slice_size } from './reading/slice_sums.js';
+import { from_worker, to_worker } from './module/worker_protocol.js';
+import { sums_here } from './zip/zip.js';
 
 // Small writes are gathered into pieces of this size; a write at least
 // `own_piece` long becomes a piece of its own, copied once, straight from

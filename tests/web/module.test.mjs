@@ -87,7 +87,7 @@ test('every failure kind reaches the page by its name', () => {
 });
 
 test('every failure kind has its words in each of the page\'s catalogues, and only those', async () => {
-  const { catalogues } = await import(pathToFileURL(join(source_dir, 'web/words.js')).href);
+  const { catalogues } = await import(pathToFileURL(join(source_dir, 'web/words/words.js')).href);
   const kinds = listed_kinds().sort();
   for (const [lang, words] of Object.entries(catalogues)) {
     assert.deepEqual(Object.keys(words.refusals).sort(), kinds, lang);
@@ -143,7 +143,7 @@ test('the form\'s configuration text, written by the module', () => {
 });
 
 test('the edit reads the directory where the listing found it, and no tape data', async (t) => {
-  const { page_module, run_module } = await import(pathToFileURL(join(source_dir, 'web/module.js')).href);
+  const { page_module, run_module } = await import(pathToFileURL(join(source_dir, 'web/module/module.js')).href);
   const { facts } = page_module(module);
   const dir = mkdtempSync(join(tmpdir(), 'quentaro-module-'));
   t.after(() => rmSync(dir, { recursive: true, force: true }));
@@ -197,7 +197,7 @@ test('the edit reads the directory where the listing found it, and no tape data'
 // A module that asks for a host import the page does not give: the page
 // stops at its start rather than answer it with nothing.
 test('a host import the page does not give stops the page at its start', async () => {
-  const { page_module } = await import(pathToFileURL(join(source_dir, 'web/module.js')).href);
+  const { page_module } = await import(pathToFileURL(join(source_dir, 'web/module/module.js')).href);
   const name = (text) => [text.length, ...encoder.encode(text)];
   const asking = (field) => new WebAssembly.Module(new Uint8Array([
     0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // magic, version

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { page_module, run_module } from '../../web/module.js';
+import { page_module, run_module } from '../../web/module/module.js';
 
 const page = readFileSync(process.env.QUENTARO_PAGE, 'utf8');
 const hex = page.match(/<script type="text\/plain" id="module-hex">([0-9a-fA-F\s]*)<\/script>/)[1].trim();

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import * as zip from '../../web/zip.js';
+import * as zip from '../../web/zip/zip.js';
 
 const big = new Uint8Array(2 * (8 << 20) + 5).map((_, i) => (i * 7 + (i >> 11)) & 0xff);
 const files = [
