@@ -9,13 +9,14 @@
 // that change it.
 import { make_actions } from './actions/actions.js';
 import { by_id } from './views/dom.js';
-import { make_config, take_names } from './form/config.js';
+import { make_config } from './form/config.js';
 import { watch_drops } from './views/drop.js';
 import { make_edit_dialog } from './views/edit.js';
 import { add_tapes, file_entry, new_form, title_number } from './form/form.js';
 import { make_form_view } from './views/form_view.js';
 import { show_template, start_language } from './views/language.js';
 import { empty_listing, make_listing_view } from './views/listing.js';
+import { take_names } from './module/default_names.js';
 import { compile_module, page_module } from './module/module.js';
 import { make_progress } from './views/progress.js';
 import { clear_result, empty_result, make_results_view, set_alert } from './views/results.js';

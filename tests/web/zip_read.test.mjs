@@ -14,7 +14,7 @@ import {
   zeros_crc,
 } from './zip_archives.mjs';
 import { catalogues } from '../../web/words/words.js';
-import { take_names } from '../../web/form/config.js';
+import { take_names } from '../../web/module/default_names.js';
 import { compile_module, page_module } from '../../web/module/module.js';
 import { make } from '../../web/zip/zip.js';
 import { looks_like_zip, zip_folder_entries } from '../../web/zip/zip_folder.js';

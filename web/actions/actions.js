@@ -2,7 +2,7 @@
 // files and fill the form from them, list an image. Each runs the module
 // through the runner and changes the state through the store; the views
 // show it.
-import { config_name, image_name } from '../form/config.js';
+import { config_name, image_name } from '../module/default_names.js';
 import { console_header_of, console_title } from '../views/console_header.js';
 import { files_zip, taken_from_image } from '../zip/files_zip.js';
 import { form_holes } from '../refusals/form_holes.js';

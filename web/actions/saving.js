@@ -8,7 +8,7 @@
 // picked file has changed since the build (its size or time of change, or
 // its last byte no longer there), it says so.
 import { slice_size } from '../reading/slice_sums.js';
-import { crc32_of_slices } from '../zip/zip.js';
+import { crc32_of_slices } from '../reading/crc32.js';
 
 // `built`: the run's, by id [{ key, file, blob, sums, crc }] (jobs.js);
 // `image_parts`: the image's parts, Blobs and ids of `built`; `sources`: the

@@ -1,20 +1,11 @@
 // The configuration text the form stands for, and what no line of it can
-// carry: the one place in the script that knows the configuration's and the
-// image's names and how a file's name becomes a line's value. The keywords,
-// what a line can carry and the text itself it asks the module (`facts`,
-// `line_fit`, `line_value`, `config_text`).
+// carry: the one place in the script that knows how a file's name becomes a
+// line's value. The keywords, what a line can carry and the text itself it
+// asks the module (`facts`, `line_fit`, `line_value`, `config_text`).
 import { control, no_key } from './form.js';
+import { config_name, image_name } from '../module/default_names.js';
 import { encoder, text_of, stored_name } from '../module/text.js';
 import { words } from '../words/words.js';
-
-// The default names of the configuration and the image, as the module
-// gives them (facts.word.name): set once, as the page starts, by take_names,
-// and read by every module that names them from here.
-export let config_name = '';
-export let image_name = '';
-export function take_names(facts) {
-  ({ config: config_name, image: image_name } = facts.word.name);
-}
 
 // Whether two Blobs hold the same bytes, read a slice at a time; false for
 // one that cannot be read.

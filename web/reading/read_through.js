@@ -10,8 +10,8 @@
 //
 // At most `window_size` bytes are under way at once, and a large file is
 // read a slice at a time, so that its progress can be shown.
-import { let_go, slice_crc, slice_size, slice_sum } from './slice_sums.js';
-import { crc32_of_slices } from '../zip/zip.js';
+import { crc32_of, crc32_of_slices } from './crc32.js';
+import { let_go, slice_size, slice_sum } from './slice_sums.js';
 
 const window_size = 16 << 20;
 const reads_at_once = 16;
@@ -39,7 +39,7 @@ const error_name = (error) => String(error?.name || error);
 // build with it). A kept slice's buffer is let go at once; a summed one is
 // left to the collector (slice_sums.js's let_go says why).
 async function keep_slice(file, slice, bytes, with_crc) {
-  if (with_crc) file.crcs[slice] = slice_crc(bytes);
+  if (with_crc) file.crcs[slice] = crc32_of(bytes);
   if (file.keep) {
     file.slices[slice] = new Blob([bytes]);
     let_go(bytes);

@@ -4,19 +4,15 @@
 // change can be made to keep as a CRC-32 can; a save reads it once more,
 // checks each slice as it comes, and keeps what it read and found unchanged,
 // which is then what goes out: the browser never reads the file itself.
-import { crc32_update } from '../zip/zip.js';
+import { crc32_of } from './crc32.js';
 
 export const slice_size = 4 << 20;
-const max32 = 0xffffffff;
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
 // The SHA-256 of `bytes`, as hex. The digest takes its own copy of the
 // bytes at the call, so `bytes` may be let go at once.
 export const slice_sum = (bytes) => crypto.subtle.digest('SHA-256', bytes).then(hex);
-
-// The CRC-32 of a slice, whole (not to be continued).
-export const slice_crc = (bytes) => (crc32_update(max32, bytes) ^ max32) >>> 0;
 
 // An ArrayBuffer's memory given back now rather than at the next
 // collection: a read's bytes, once copied where they are kept. Not for bytes
@@ -66,7 +62,7 @@ export async function checked_read(blob, sums, { with_crc = false, stopped = () 
     ask();
     const expected = Math.min(slice_size, blob.size - done * slice_size);
     if (bytes.length !== expected || await slice_sum(bytes) !== sums[done]) return { changed: true };
-    if (with_crc) crcs.push(slice_crc(bytes));
+    if (with_crc) crcs.push(crc32_of(bytes));
     kept.push(new Blob([bytes]));
     on_read(Math.min(blob.size, (done + 1) * slice_size));
   }

@@ -5,7 +5,7 @@
 // page (Shift_JIS), which quentaro-pack.exe reads there and the page does
 // not. What the page says of it stands beside the command line's message,
 // which stays as it is. (A byte order mark of UTF-8 is read as none.)
-import { config_name } from '../form/config.js';
+import { config_name } from '../module/default_names.js';
 import { words } from '../words/words.js';
 
 // The name that a path which is not UTF-8 has in Shift_JIS, or null.

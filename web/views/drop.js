@@ -3,7 +3,7 @@
 // as a folder), and files dropped with their configuration are packed as
 // the top of a folder.
 import { by_id } from './dom.js';
-import { config_name } from '../form/config.js';
+import { config_name } from '../module/default_names.js';
 import { words } from '../words/words.js';
 import { looks_like_zip } from '../zip/zip_folder.js';
 

@@ -4,7 +4,7 @@
 // hands the files over and turns the spans it reports into slices, which it
 // marks as taken from the image for the .zip (files_zip.js).
 import { el, say } from './dom.js';
-import { config_name, image_name } from '../form/config.js';
+import { config_name, image_name } from '../module/default_names.js';
 import { show_console_title } from './console_header.js';
 import { mark_taken } from '../zip/files_zip.js';
 import { refusal_words, run_end, with_notes } from '../refusals/refusal.js';

@@ -2,7 +2,7 @@
 // the browser lets a page keep it (localStorage, from file:// too), else the
 // browser's own (Japanese for ja, ja-JP and the like, English for the rest);
 // and the template's words, shown from the catalogue.
-import { config_name, image_name } from '../form/config.js';
+import { config_name, image_name } from '../module/default_names.js';
 import { by_id, el } from './dom.js';
 import { catalogues, language, use_language, words } from '../words/words.js';
 

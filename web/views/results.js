@@ -2,7 +2,7 @@
 // operations below, and one render that brings the result's nodes to it,
 // touching only what changed. Bringing the outcome into view and focus is
 // the one thing done apart, once a run has ended.
-import { config_name, image_name } from '../form/config.js';
+import { config_name, image_name } from '../module/default_names.js';
 import { by_id, el, say, set_text } from './dom.js';
 import { same_control } from '../form/form.js';
 import { picture } from './picture.js';

@@ -7,7 +7,7 @@
 // it read, or where it was too large to keep, the file (a save makes the
 // .zip again of the bytes its check reads, saving.js).
 import { make } from './zip.js';
-import { config_name, image_name } from '../form/config.js';
+import { config_name, image_name } from '../module/default_names.js';
 import { words } from '../words/words.js';
 
 const taken = new WeakMap();  // the Blobs that are slices of an image, each to that image's name

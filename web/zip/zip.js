@@ -4,6 +4,8 @@
 // while one is summed, so that the page never freezes and the sum keeps
 // pace with the reads. ZIP64 fields are written only for a file whose size
 // or place needs them.
+import { crc32_start, crc32_update, crc32_value } from '../reading/crc32.js';
+
 const slice_size = 8 << 20;
 const max32 = 0xffffffff;
 const max16 = 0xffff;
@@ -11,94 +13,6 @@ const max16 = 0xffff;
 // UTF-8 as UTF-8 and not as a DOS code page.
 const made_by_unix = 3 << 8;
 const file_mode = 0o100644 * 0x10000;
-
-// Slicing by 16: table k holds the sum of a byte followed by k zero bytes,
-// so that 16 bytes take 16 lookups with no wait from one byte to the next.
-const crc_tables = new Uint32Array(16 * 256);
-for (let n = 0; n < 256; ++n) {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  crc_tables[n] = c >>> 0;
-}
-for (let k = 1; k < 16; ++k) {
-  for (let n = 0; n < 256; ++n) {
-    const before = crc_tables[(k - 1) * 256 + n];
-    crc_tables[k * 256 + n] = (before >>> 8) ^ crc_tables[before & 0xff];
-  }
-}
-
-// The running CRC-32 `crc` (not yet inverted) over `bytes` more: a plain
-// function, apart from the reads' async one, which the engines optimise less.
-export function crc32_update(crc, bytes) {
-  const t = crc_tables;
-  let i = 0;
-  // Byte by byte to a 4-byte boundary, then 16 bytes at a time as four
-  // words, in the little-endian order of typed arrays on every machine a
-  // browser runs on here.
-  const head = (4 - (bytes.byteOffset & 3)) & 3;
-  if (bytes.length < head + 16) {
-    for (; i < bytes.length; ++i) crc = t[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-    return crc;
-  }
-  for (; i < head; ++i) crc = t[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-  const words = new Int32Array(bytes.buffer, bytes.byteOffset + i, (bytes.length - i) >> 2);
-  let w = 0;
-  for (const last = words.length - 3; w < last; w += 4) {
-    const a = crc ^ words[w];
-    const b = words[w + 1];
-    const c = words[w + 2];
-    const d = words[w + 3];
-    crc = t[0xf00 | (a & 0xff)] ^ t[0xe00 | ((a >>> 8) & 0xff)] ^ t[0xd00 | ((a >>> 16) & 0xff)] ^
-      t[0xc00 | (a >>> 24)] ^ t[0xb00 | (b & 0xff)] ^ t[0xa00 | ((b >>> 8) & 0xff)] ^
-      t[0x900 | ((b >>> 16) & 0xff)] ^ t[0x800 | (b >>> 24)] ^ t[0x700 | (c & 0xff)] ^
-      t[0x600 | ((c >>> 8) & 0xff)] ^ t[0x500 | ((c >>> 16) & 0xff)] ^ t[0x400 | (c >>> 24)] ^
-      t[0x300 | (d & 0xff)] ^ t[0x200 | ((d >>> 8) & 0xff)] ^ t[0x100 | ((d >>> 16) & 0xff)] ^ t[d >>> 24];
-  }
-  for (i += 4 * w; i < bytes.length; ++i) crc = t[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-  return crc;
-}
-
-// The CRC-32 of two runs of bytes one after the other, from the CRC-32 of
-// each and the length of the second: by the square-and-multiply of the
-// sum's matrix over GF(2), as zlib's crc32_combine does. A file whose sums
-// were taken a slice at a time has its whole sum so, with no read.
-function gf2_times(matrix, vector) {
-  let sum = 0;
-  for (let k = 0; vector !== 0; vector >>>= 1, ++k) if (vector & 1) sum ^= matrix[k];
-  return sum >>> 0;
-}
-function gf2_square(square, matrix) {
-  for (let k = 0; k < 32; ++k) square[k] = gf2_times(matrix, matrix[k]);
-}
-export function crc32_combine(first, second, second_length) {
-  if (second_length <= 0) return first >>> 0;
-  const even = new Uint32Array(32);
-  const odd = new Uint32Array(32);
-  odd[0] = 0xedb88320;  // the operator for one zero bit
-  for (let k = 1, row = 1; k < 32; ++k, row <<= 1) odd[k] = row;
-  gf2_square(even, odd);  // two zero bits
-  gf2_square(odd, even);  // four
-  let crc = first >>> 0;
-  let length = second_length;  // in bytes: the first square below makes eight bits
-  for (;;) {
-    gf2_square(even, odd);
-    if (length % 2) crc = gf2_times(even, crc);
-    length = Math.floor(length / 2);
-    if (length === 0) break;
-    gf2_square(odd, even);
-    if (length % 2) crc = gf2_times(odd, crc);
-    length = Math.floor(length / 2);
-    if (length === 0) break;
-  }
-  return (crc ^ second) >>> 0;
-}
-
-// The whole sum of a file from the sums of its `slice`-byte slices, in order.
-export function crc32_of_slices(sums, size, slice) {
-  let crc = 0;
-  sums.forEach((sum, k) => { crc = crc32_combine(crc, sum, Math.min(slice, size - k * slice)); });
-  return crc;
-}
 
 // Where the sums are made: where a summer is set (the page sets one that
 // shares them among workers), it is asked first; it gives undefined where it
@@ -120,7 +34,7 @@ export async function sums_here(blobs, stopped = () => false) {
   blobs.forEach((blob, k) => {
     for (let at = 0; at < blob.size; at += slice_size) pieces.push([k, at, Math.min(blob.size, at + slice_size)]);
   });
-  const crcs = blobs.map(() => max32);
+  const crcs = blobs.map(() => crc32_start);
   const reads = [];
   let asked = 0;
   let pending = 0;  // bytes asked for and not yet summed
@@ -142,7 +56,7 @@ export async function sums_here(blobs, stopped = () => false) {
     ask();
     crcs[pieces[p][0]] = crc32_update(crcs[pieces[p][0]], bytes);
   }
-  return crcs.map((crc) => (crc ^ max32) >>> 0);
+  return crcs.map(crc32_value);
 }
 
 // The CRC-32 of each of `blobs`, in order, each read once however often it

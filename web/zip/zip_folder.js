@@ -7,7 +7,7 @@
 // symbolic link is the file it names inside the .zip. Nothing is unpacked
 // here: each file is a zipped_file (zip_unpack.js), unpacked when a run
 // reads it.
-import { config_name } from '../form/config.js';
+import { config_name } from '../module/default_names.js';
 import { byte_string, entry_text, stored_parts } from './zip_names.js';
 import { fields, read, refusal, signature, unpack, zipped_file } from './zip_unpack.js';
 

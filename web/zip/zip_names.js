@@ -5,11 +5,10 @@
 // are valid as such (Linux, macOS), else in the code page of Japanese
 // Windows (932, Shift_JIS) where they read cleanly in it, as Explorer there
 // writes them, else in the DOS code page (437) that the format names.
-import { crc32_update } from './zip.js';
+import { crc32_of } from '../reading/crc32.js';
 
 const utf8_flag = 1 << 11;
 const unicode_path_field = 0x7075;
-const max32 = 0xffffffff;
 
 // Code page 437 from 0x80 on; below it is ASCII.
 const cp437_high = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
@@ -36,7 +35,7 @@ function unicode_path(fields, raw) {
   const field = fields.find(({ id }) => id === unicode_path_field);
   if (!field || field.bytes.length < 5 || field.bytes[0] !== 1) return null;
   const view = new DataView(field.bytes.buffer, field.bytes.byteOffset, 5);
-  if (view.getUint32(1, true) !== ((crc32_update(max32, raw) ^ max32) >>> 0)) return null;
+  if (view.getUint32(1, true) !== crc32_of(raw)) return null;
   return decoded(utf8_strict, field.bytes.subarray(5));
 }
 

@@ -9,12 +9,11 @@
 import { keep_limit } from '../reading/read_through.js';
 import { slice_size } from '../reading/slice_sums.js';
 import { words } from '../words/words.js';
-import { crc32_update } from './zip.js';
+import { crc32_start, crc32_update, crc32_value } from '../reading/crc32.js';
 
 export const signature = { local: 0x04034b50, central: 0x02014b50, end: 0x06054b50, end64: 0x06064b50,
                            locator64: 0x07064b50 };
 const local_size = 30;
-const max32 = 0xffffffff;
 const stored = 0;
 const deflated = 8;
 const progress_interval_ms = 100;
@@ -180,7 +179,7 @@ async function inflated(file, { from, to }, { stopped, report }) {
   const reader = stream.readable.getReader();
   feed(writer, archive, from, to);
   let got = 0;
-  let crc = max32;
+  let crc = crc32_start;
   try {
     for (;;) {
       const { done, value } = await reader.read();
@@ -198,7 +197,7 @@ async function inflated(file, { from, to }, { stopped, report }) {
   } finally {
     reader.cancel().catch(() => {});
   }
-  if (got !== record.size || ((crc ^ max32) >>> 0) !== record.crc) return damaged;
+  if (got !== record.size || crc32_value(crc) !== record.crc) return damaged;
   const blob = await kept.whole();
   return blob ? { file: blob } : too_large;
 }
@@ -211,7 +210,7 @@ async function stored_file(file, { from, to }, { copy, stopped, report }) {
   const too_large = refusal('zip_too_large', archive.name, file.shown, record.size);
   if (record.packed !== record.size) return refusal('zip_entry_damaged', archive.name, file.shown);
   const kept = slices(record.size);
-  let crc = max32;
+  let crc = crc32_start;
   for (let at = from; at < to; at += slice_size) {
     const got = await read(archive, at, Math.min(to, at + slice_size), archive.name);
     if (got.refused) return got;
@@ -220,7 +219,7 @@ async function stored_file(file, { from, to }, { copy, stopped, report }) {
     if (copy && !await kept.add(got.bytes)) return too_large;
     report(at + got.bytes.length - from);
   }
-  if (((crc ^ max32) >>> 0) !== record.crc) return refusal('zip_entry_damaged', archive.name, file.shown);
+  if (crc32_value(crc) !== record.crc) return refusal('zip_entry_damaged', archive.name, file.shown);
   if (!copy) return { file: archive.slice(from, to) };
   const blob = await kept.whole();
   return blob ? { file: blob } : too_large;
