@@ -6,3 +6,6 @@ export const text_of = (bytes) => new TextDecoder().decode(bytes);
 // The stored bytes of a name as text. A name cut inside a character loses
 // the cut character's bytes, which a stream decoder holds back.
 export const stored_name = (bytes) => new TextDecoder().decode(bytes, { stream: true });
+
+// What an error says: its message, or the error itself as text.
+export const error_text = (error) => String(error?.message || error);

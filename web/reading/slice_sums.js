@@ -5,8 +5,7 @@
 // checks each slice as it comes, and keeps what it read and found unchanged,
 // which is then what goes out: the browser never reads the file itself.
 import { crc32_of } from './crc32.js';
-
-export const slice_size = 4 << 20;
+import { error_name, slice_size, under_way } from './reads.js';
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
@@ -35,7 +34,7 @@ export function let_go(bytes) {
 // error } when the browser will not read it, or null once `stopped()`. Up to
 // `ahead` bytes are read while a slice is summed; `on_read(done)` is told
 // the bytes checked so far after each slice.
-export async function checked_read(blob, sums, { with_crc = false, stopped = () => false, ahead = 16 << 20,
+export async function checked_read(blob, sums, { with_crc = false, stopped = () => false, ahead = under_way,
                                                  on_read = () => {} } = {}) {
   const reads = [];
   let done = 0;
@@ -55,7 +54,7 @@ export async function checked_read(blob, sums, { with_crc = false, stopped = () 
     try {
       bytes = new Uint8Array(await reads[done]);
     } catch (error) {
-      return { unread: String(error?.name || error) };
+      return { unread: error_name(error) };
     }
     reads[done] = null;
     if (stopped()) return null;

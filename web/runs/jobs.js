@@ -1,12 +1,19 @@
 // A job as a worker takes it, and its result as the page gets it back: what
 // both of the ways a worker gets its bytes (transport_reading.js,
-// transport_fed.js) share. A job is { type, files: [{ key, blob }], reads,
-// ... }: `reads`, where given, the keys of the only files the run may read.
+// transport_fed.js) share. A job is { kind, files: [{ key, blob }], reads,
+// ... }, its kind one of worker_protocol.js's job_kinds: `reads`, where
+// given, the keys of the only files the run may read.
+import { error_text } from '../module/text.js';
+import { job_kinds } from '../module/worker_protocol.js';
 import { keep_plan } from '../reading/read_through.js';
 
-// What each of a job's files keeps of its read through: a pack's as
-// read_through.js plans, nothing for any other job, which keeps no image.
-export const keep_of = (job) => (job.type === 'pack' ? keep_plan(job.files.map((f) => f.blob.size)) : []);
+// Whether the job's files are read through before it runs (a pack's).
+export const reads_through = (job) => !!job_kinds[job.kind]?.reads_through;
+
+// What each of a job's files keeps of its read through, as read_through.js
+// plans by `keep_limit`; nothing for a job that reads none through.
+export const keep_of = (job, keep_limit) => (reads_through(job)
+  ? keep_plan(job.files.map((f) => f.blob.size), keep_limit) : []);
 
 // The ids of the files whose bytes the run may read.
 export const read_ids = (job) => job.files.map((f, id) => id)
@@ -52,7 +59,7 @@ function put_together(result, built) {
     result.image = new Blob(parts.map((p) => (typeof p === 'number' ? built[p].blob : p)),
       { type: 'application/octet-stream' });
   } catch (error) {
-    return { failed: String(error?.message || error) };
+    return { failed: error_text(error) };
   }
   return result;
 }

@@ -4,6 +4,7 @@
 // the top of a folder.
 import { by_id } from './dom.js';
 import { config_name } from '../module/default_names.js';
+import { error_text } from '../module/text.js';
 import { words } from '../words/words.js';
 import { looks_like_zip } from '../zip/zip_folder.js';
 
@@ -40,7 +41,7 @@ async function drop_on_page({ open_entries, list_image, open_zip, refuse }, tran
     try {
       list = await dropped_folder(entries[0]);
     } catch (error) {
-      refuse(() => words.drop_refused(error.message || error));
+      refuse(() => words.drop_refused(error_text(error)));
       return;
     }
     open_entries(list);

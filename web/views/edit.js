@@ -5,6 +5,7 @@
 // marks as taken from the image for the .zip (files_zip.js).
 import { el, say } from './dom.js';
 import { config_name, image_name } from '../module/default_names.js';
+import { job_kind } from '../module/worker_protocol.js';
 import { show_console_title } from './console_header.js';
 import { mark_taken } from '../zip/files_zip.js';
 import { refusal_words, run_end, with_notes } from '../refusals/refusal.js';
@@ -92,7 +93,7 @@ async function split(edit, given, which, input) {
   edit.alert.hidden = true;
   edit.status.textContent = words.splitting;
   const given_role = which === 'core' ? facts.role.core : facts.role.ipl_rom;
-  const job = { type: 'unpack', which: given_role, at: edit.image_at,
+  const job = { kind: job_kind.unpack, which: given_role, at: edit.image_at,
                 files: [{ key: listed.name, blob: listed }, { key: given.name, blob: given }] };
   const progress = {
     show({ name, done, total }) {

@@ -9,23 +9,15 @@
 // reads it.
 import { config_name } from '../module/default_names.js';
 import { byte_string, entry_text, stored_parts } from './zip_names.js';
-import { fields, read, refusal, signature, unpack, zipped_file } from './zip_unpack.js';
+import { backslash_hosts, max16, max32, record_size, signature, unix_hosts, zip64_field } from './zip_format.js';
+import { fields, read, refusal, unpack, zipped_file } from './zip_unpack.js';
 
-const max16 = 0xffff;
-const max32 = 0xffffffff;
-const end_size = 22;
-const locator_size = 20;
-const end64_size = 56;
-const central_size = 46;
-const local_size = 30;
+const { end: end_size, locator64: locator_size, end64: end64_size, central: central_size, local: local_size } =
+  record_size;
 // What macOS's Finder adds beside a folder it zips: no file of the folder.
 const finder_folder = '__MACOSX';
 // A directory read in slices of this size, its progress shown, where it is larger.
 const directory_slice = 1 << 20;
-// Systems whose names separate folders by '\' (MS-DOS, NTFS, VFAT), and
-// those whose entries hold a Unix mode (Unix, macOS).
-const backslash_hosts = [0, 11, 14];
-const unix_hosts = [3, 19];
 const mode_type = 0o170000;
 const mode_link = 0o120000;
 const mode_folder = 0o040000;
@@ -138,7 +130,7 @@ function extra_fields(bytes) {
 
 // The ZIP64 field holds, in this order, those of the four that are full.
 function take_zip64(record, extras, disk) {
-  const field = extras.find(({ id }) => id === 1);
+  const field = extras.find(({ id }) => id === zip64_field);
   if (!field) return disk;
   const f = fields(field.bytes);
   for (const key of ['size', 'packed', 'offset']) {

@@ -6,8 +6,8 @@
 // Windows (932, Shift_JIS) where they read cleanly in it, as Explorer there
 // writes them, else in the DOS code page (437) that the format names.
 import { crc32_of } from '../reading/crc32.js';
+import { utf8_flag } from './zip_format.js';
 
-const utf8_flag = 1 << 11;
 const unicode_path_field = 0x7075;
 
 // Code page 437 from 0x80 on; below it is ASCII.

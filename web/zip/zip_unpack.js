@@ -6,17 +6,13 @@
 // as it comes, so that no copy of the whole is ever held at once. A file is
 // bounded by the size it declares (more is damage) and must end at it with
 // the CRC-32 the .zip recorded.
-import { keep_limit } from '../reading/read_through.js';
-import { slice_size } from '../reading/slice_sums.js';
-import { words } from '../words/words.js';
 import { crc32_start, crc32_update, crc32_value } from '../reading/crc32.js';
+import { error_name, progress_pace, read_in_slices, slice_size } from '../reading/reads.js';
+import { words } from '../words/words.js';
+import { encrypted_flag, method, record_size, signature } from './zip_format.js';
 
-export const signature = { local: 0x04034b50, central: 0x02014b50, end: 0x06054b50, end64: 0x06064b50,
-                           locator64: 0x07064b50 };
-const local_size = 30;
-const stored = 0;
-const deflated = 8;
-const progress_interval_ms = 100;
+const local_size = record_size.local;
+const { stored, deflated } = method;
 // Every so many slices kept, one is read back: a browser that holds no more
 // of what a page makes says so only when it is read (Chromium, past about
 // 500 MiB in all).
@@ -47,7 +43,7 @@ export function fields(bytes, at = 0) {
 
 // What the browser's refusal to read the .zip `name` is called.
 function read_error(error, name) {
-  const kind = String(error?.name || error);
+  const kind = error_name(error);
   return kind === 'NotFoundError' ? refusal('read_gone', name) : refusal('read_refused', name, kind);
 }
 
@@ -94,15 +90,13 @@ async function data_place(file) {
 // click until the file is unpacked.
 const pause = () => new Promise((resolve) => setTimeout(resolve));
 
-// A report of a file's unpacking for `progress` (progress.js's), at most
-// every `progress_interval_ms`, for a file large enough to take a while;
+// A report of a file's unpacking for `progress` (progress.js's), as often as
+// reads.js's progress_pace says, for a file large enough to take a while;
 // none once `stopped()`.
 function reporter(file, progress, stopped) {
-  let last = 0;
+  const due = progress_pace();
   return (done) => {
-    const now = Date.now();
-    if (!progress || file.size < slice_size || now - last < progress_interval_ms || stopped()) return;
-    last = now;
+    if (!progress || !read_in_slices(file.size) || stopped() || !due()) return;
     progress.show({ name: file.shown, done, total: file.size, word: 'unpacking' });
   };
 }
@@ -192,7 +186,7 @@ async function inflated(file, { from, to }, { stopped, report }) {
       report(got);
     }
   } catch (error) {
-    const kind = String(error?.name || error);
+    const kind = error_name(error);
     return kind === 'NotFoundError' || kind === 'NotReadableError' ? read_error(error, archive.name) : damaged;
   } finally {
     reader.cancel().catch(() => {});
@@ -228,7 +222,7 @@ async function stored_file(file, { from, to }, { copy, stopped, report }) {
 // One file unpacked: { file } (a Blob), a refusal, or null once `stopped()`.
 async function unpack_one(file, options) {
   const { archive, record } = file;
-  if (record.flags & 1) return refusal('zip_encrypted', archive.name, file.shown);
+  if (record.flags & encrypted_flag) return refusal('zip_encrypted', archive.name, file.shown);
   if (record.method !== stored && record.method !== deflated) return refusal('zip_method', archive.name, file.shown);
   if (record.method === deflated && typeof DecompressionStream === 'undefined') {
     return refusal('zip_no_inflate', archive.name);
@@ -242,7 +236,10 @@ async function unpack_one(file, options) {
 // The files `files` (zipped_file each, each once) unpacked, in order: {
 // unpacked: Map of each to its Blob } or the first refusal; null once
 // `stopped()`. `progress`: progress.js's, shown a large file's unpacking.
-export async function unpack(files, { stopped = () => false, progress = null } = {}) {
+// Each is kept as the bytes read while they add up to at most `keep_limit`
+// (read_through.js's, as a build keeps them; a link's target is kept
+// whatever its size, which is small).
+export async function unpack(files, { stopped = () => false, progress = null, keep_limit = Infinity } = {}) {
   const copy = files.reduce((sum, file) => sum + file.size, 0) <= keep_limit;
   const unpacked = new Map();
   try {
