@@ -3,7 +3,7 @@
 // instance of its own for what the C++ decides (named numbers, the key table,
 // what a line can carry); a worker runs one job in a fresh instance through
 // `run_module`, with its own way of reading files (worker.js).
-import { encoder, text_of } from './text.js';
+import { byte_string, encoder, text_of } from './text.js';
 import { job_kinds } from './worker_protocol.js';
 
 function hex_bytes(hex) {
@@ -222,8 +222,7 @@ function key_of(run, bytes) {
   try {
     return strict_decoder.decode(bytes);
   } catch (error) {
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
+    const text = byte_string(bytes);
     return run.byte_keys.get(text) ?? (run.byte_folders.has(text) ? { folder: text } : null);
   }
 }

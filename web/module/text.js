@@ -7,5 +7,12 @@ export const text_of = (bytes) => new TextDecoder().decode(bytes);
 // the cut character's bytes, which a stream decoder holds back.
 export const stored_name = (bytes) => new TextDecoder().decode(bytes, { stream: true });
 
+// Bytes as a string of one character a byte, for a Map's key.
+export function byte_string(bytes) {
+  let text = '';
+  for (const b of bytes) text += String.fromCharCode(b);
+  return text;
+}
+
 // What an error says: its message, or the error itself as text.
 export const error_text = (error) => String(error?.message || error);

@@ -8,7 +8,8 @@
 // here: each file is a zipped_file (zip_unpack.js), unpacked when a run
 // reads it.
 import { config_name } from '../module/default_names.js';
-import { byte_string, entry_text, stored_parts } from './zip_names.js';
+import { byte_string } from '../module/text.js';
+import { entry_text, stored_parts } from './zip_names.js';
 import { backslash_hosts, max16, max32, record_size, signature, unix_hosts, zip64_field } from './zip_format.js';
 import { fields, read, refusal, unpack, zipped_file } from './zip_unpack.js';
 

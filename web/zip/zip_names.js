@@ -59,13 +59,6 @@ export function cp437_text(bytes) {
   return text;
 }
 
-// The bytes as a string of one character a byte, for a Map's key.
-export function byte_string(bytes) {
-  let text = '';
-  for (const b of bytes) text += String.fromCharCode(b);
-  return text;
-}
-
 // Whether `b` begins a character of two bytes in code page 932.
 const lead_932 = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
 
