@@ -1,12 +1,16 @@
 # The layout of the source, checked: each folder of src/ includes only its
-# own headers and those of the folders below it, as docs/development.md
-# draws them. A tool's run and its entry point (*_run.*, main.cpp,
-# *_main.cpp) take the platform and the tools' layer too. Run as a test,
-# or alone: cmake -DSOURCE_DIR=. -P cmake/layout_check.cmake
+# own headers and those of the folders below it, and each folder of web/
+# imports only its own modules and those of the folders below it, as
+# docs/development.md draws them. A tool's run and its entry point
+# (*_run.*, main.cpp, *_main.cpp) take the platform and the tools' layer
+# too; the page's two entry points, web/main.js and web/worker.js, stand
+# above every folder of web/. Run as a test, or alone:
+# cmake -DSOURCE_DIR=. -P cmake/layout_check.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
-  get_filename_component(SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+  set(SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 endif()
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 
 # Each folder and the folders it may use, a line each.
 set(below_common "")
@@ -52,7 +56,73 @@ foreach(folder IN LISTS folders)
   endforeach()
 endforeach()
 
+# The page's script: each folder of web/ and the folders it may import from.
+set(page_below_words "")
+set(page_below_module "")
+set(page_below_reading "")
+set(page_below_form module reading words)
+set(page_below_refusals form module words)
+set(page_below_zip module reading words)
+set(page_below_runs module reading words)
+set(page_below_views refusals zip form module words)
+set(page_below_actions views runs zip refusals form module reading words)
+# The modules at the top of web/, which esbuild bundles, each with what it imports.
+set(page_entries main.js worker.js)
+
+file(GLOB page_tops RELATIVE ${SOURCE_DIR}/web ${SOURCE_DIR}/web/*)
+set(page_folders "")
+foreach(top IN LISTS page_tops)
+  if(IS_DIRECTORY ${SOURCE_DIR}/web/${top})
+    if(DEFINED page_below_${top})
+      list(APPEND page_folders ${top})
+    else()
+      string(APPEND wrong "web/${top}/ is a folder the layout does not place\n")
+    endif()
+  elseif(top MATCHES "\\.js$" AND NOT top IN_LIST page_entries)
+    string(APPEND wrong "web/${top} is a module in no folder, and not an entry point\n")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE scripts RELATIVE ${SOURCE_DIR}/web ${SOURCE_DIR}/web/*.js)
+foreach(script IN LISTS scripts)
+  if(script MATCHES "^([^/]+)/[^/]+$")
+    set(folder ${CMAKE_MATCH_1})
+    set(allowed ${folder} ${page_below_${folder}})
+  elseif(script MATCHES "/")
+    string(APPEND wrong "web/${script} is in a folder within a folder\n")
+    continue()
+  else()
+    set(folder "")
+    set(allowed ${page_folders})
+  endif()
+  get_filename_component(here ${SOURCE_DIR}/web/${script} DIRECTORY)
+  file(STRINGS ${SOURCE_DIR}/web/${script} imports
+       REGEX "^(import|export|}) .*from ['\"]|^import ['\"]|import\\(")
+  foreach(line IN LISTS imports)
+    if(NOT line MATCHES "(from |import |import\\()['\"]([^'\"]+)['\"]")
+      string(APPEND wrong "web/${script} imports what this check cannot read: ${line}\n")
+      continue()
+    endif()
+    set(spec ${CMAKE_MATCH_2})
+    if(NOT spec MATCHES "^\\.\\.?/")
+      string(APPEND wrong "web/${script} imports ${spec}, which is no module of the page\n")
+      continue()
+    endif()
+    get_filename_component(target ${here}/${spec} ABSOLUTE)
+    file(RELATIVE_PATH used ${SOURCE_DIR}/web ${target})
+    if(NOT used MATCHES "^([^./][^/]*)/[^/]+$")
+      string(APPEND wrong "web/${script} imports ${spec}, which is in no folder of web/\n")
+    elseif(NOT CMAKE_MATCH_1 IN_LIST allowed)
+      if(folder)
+        string(APPEND wrong "web/${script} uses ${CMAKE_MATCH_1}/, which is not below ${folder}/\n")
+      else()
+        string(APPEND wrong "web/${script} uses ${CMAKE_MATCH_1}/, which the layout does not place\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 if(wrong)
-  message(FATAL_ERROR "The layout of src/ is broken:\n${wrong}")
+  message(FATAL_ERROR "The layout of the source is broken:\n${wrong}")
 endif()
-message(STATUS "Each folder of src/ uses only those below it")
+message(STATUS "Each folder of src/ and of web/ uses only those below it")

@@ -7,22 +7,24 @@
 // This file starts the module and puts the parts together: one store of
 // the page's state (store.js), the views that show it, and the actions
 // that change it.
-import { make_actions } from './actions.js';
-import { by_id } from './dom.js';
-import { make_config, take_names } from './config.js';
-import { watch_drops } from './drop.js';
-import { make_edit_dialog } from './edit.js';
-import { add_tapes, file_entry, new_form, title_number } from './form.js';
-import { make_form_view } from './form_view.js';
-import { show_template, start_language } from './language.js';
-import { empty_listing, make_listing_view } from './listing.js';
-import { compile_module, page_module } from './module.js';
-import { make_progress } from './progress.js';
-import { clear_result, empty_result, make_results_view, set_alert } from './results.js';
-import { make_runner } from './runner.js';
-import { make_store } from './store.js';
-import { words } from './words.js';
-import { sum_with } from './zip.js';
+import { make_actions } from './actions/actions.js';
+import { make_config } from './form/config.js';
+import { add_tapes, file_entry, new_form, title_number } from './form/form.js';
+import { make_store } from './form/store.js';
+import { take_names } from './module/default_names.js';
+import { compile_module, page_module } from './module/module.js';
+import { error_text } from './module/text.js';
+import { make_runner } from './runs/runner.js';
+import { by_id } from './views/dom.js';
+import { watch_drops } from './views/drop.js';
+import { make_edit_dialog } from './views/edit.js';
+import { make_form_view } from './views/form_view.js';
+import { show_template, start_language } from './views/language.js';
+import { empty_listing, make_listing_view } from './views/listing.js';
+import { make_progress } from './views/progress.js';
+import { clear_result, empty_result, make_results_view, set_alert } from './views/results.js';
+import { words } from './words/words.js';
+import { sum_with } from './zip/zip.js';
 
 // The page's words first, in its language; a switch shows every view's again.
 const views = [];
@@ -33,7 +35,6 @@ start_language(() => {
 const started = compile_module(by_id('module-hex').textContent.trim()).then(page_module);
 const runner = make_runner(started, by_id('worker-source').textContent);
 sum_with(runner.sums);
-// The form is made once the module has said how many buttons a title has.
 const store = make_store({ form: null, result: empty_result(), listing: empty_listing() });
 const results_view = make_results_view(store);
 views.push(results_view);
@@ -42,6 +43,53 @@ const list_progress = make_progress(by_id('list-section'), by_id('listing-headin
 
 const announce = (text) => { by_id('announce').textContent = text; };
 
+// The page's own file inputs and its button, each handed to its action: a
+// picked file's input emptied, so that picking it again is a change.
+function wire_inputs(actions) {
+  by_id('build').onclick = () => actions.build_by_hand();
+  const taken = (input, take) => {
+    input.onchange = () => {
+      const files = [...input.files];
+      input.value = '';
+      take(files);
+    };
+  };
+  taken(by_id('folder'), (files) => actions.open_folder_entries(folder_entries(files)));
+  taken(by_id('zip'), ([file]) => { if (file) actions.open_zip(file); });
+  taken(by_id('open-image'), ([file]) => { if (file) actions.list_image(file); });
+}
+
+// Drops on the page and on a title's tapes (drop.js).
+function wire_drops(form_view, actions) {
+  watch_drops({
+    form_view,
+    add_tapes(title, files) {
+      store.update('form', add_tapes, title, files.map((file) => file_entry(file, file.name)));
+      announce(words.added_tapes(files.length, title_number(store.state.form, title)));
+    },
+    open_entries: (entries) => actions.open_folder_entries(entries),
+    list_image: (file) => actions.list_image(file),
+    open_zip: (file) => actions.open_zip(file),
+    refuse: (text) => actions.refuse(text),
+  });
+}
+
+// Coming back to the page, where a picked file may have been changed since
+// (its look), and leaving it with a form changed since it was filled.
+function wire_window(actions) {
+  window.addEventListener('focus', () => actions.look());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') actions.look();
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (!store.state.form.changed) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+}
+
+// The views and the actions, made once the module has started: the form
+// is made once the module has said how many buttons a title has.
 function wire(module) {
   const { facts } = module;
   take_names(facts);
@@ -58,49 +106,10 @@ function wire(module) {
   views.push(listing_view);
   actions = make_actions({ store, runner, module, config, results_view, listing_view, build_progress,
                            list_progress });
-
   results_view.on_save((which, event, link) => actions.save(which, event, link));
-  // Back from elsewhere, where a picked file may have been changed.
-  window.addEventListener('focus', () => actions.look());
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') actions.look();
-  });
-  by_id('build').onclick = () => actions.build_by_hand();
-  const folder = by_id('folder');
-  folder.onchange = () => {
-    const list = [...folder.files];
-    folder.value = '';
-    actions.open_folder_entries(folder_entries(list));
-  };
-  const open_zip = (file) => actions.open_zip(file);
-  const zip = by_id('zip');
-  zip.onchange = () => {
-    const file = zip.files[0];
-    zip.value = '';
-    if (file) open_zip(file);
-  };
-  const open_image = by_id('open-image');
-  open_image.onchange = () => {
-    const file = open_image.files[0];
-    open_image.value = '';
-    if (file) actions.list_image(file);
-  };
-  watch_drops({
-    form_view,
-    add_tapes(title, files) {
-      store.update('form', add_tapes, title, files.map((file) => file_entry(file, file.name)));
-      announce(words.added_tapes(files.length, title_number(store.state.form, title)));
-    },
-    open_entries: (entries) => actions.open_folder_entries(entries),
-    list_image: (file) => actions.list_image(file),
-    open_zip,
-    refuse: (text) => actions.refuse(text),
-  });
-  window.addEventListener('beforeunload', (event) => {
-    if (!store.state.form.changed) return;
-    event.preventDefault();
-    event.returnValue = '';
-  });
+  wire_inputs(actions);
+  wire_drops(form_view, actions);
+  wire_window(actions);
   return actions;
 }
 
@@ -120,7 +129,7 @@ ready.then(() => runner.settled.catch(() => {})).then(() => {
   document.body.dataset.ready = 'true';
 }).catch((error) => {
   store.update('result', clear_result);
-  store.update('result', set_alert, () => words.page_did_not_start(error.message || error));
+  store.update('result', set_alert, () => words.page_did_not_start(error_text(error)));
   for (const node of document.querySelectorAll('main input, main button')) node.disabled = true;
   document.body.dataset.ready = 'failed';
 });

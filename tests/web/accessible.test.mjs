@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import {
   test, browser_per_file, load, temp_dir, demo_folder, pack_in, write_files, console_program,
 } from './support.mjs';
-import { catalogues } from '../../web/words.js';
+import { catalogues } from '../../web/words/words.js';
 
 const session = browser_per_file();
 const require = createRequire(import.meta.url);

@@ -7,10 +7,11 @@ import { readFileSync } from 'node:fs';
 import {
   add_tapes, add_title, control, file_entry, fill_form, folder_form, move_tape, new_form, remove_tape,
   remove_title, set_file, set_key, set_name,
-} from '../../web/form.js';
-import { make_config, take_names } from '../../web/config.js';
-import { compile_module, page_module } from '../../web/module.js';
-import { hand_refusal } from '../../web/refusal.js';
+} from '../../web/form/form.js';
+import { make_config } from '../../web/form/config.js';
+import { take_names } from '../../web/module/default_names.js';
+import { compile_module, page_module } from '../../web/module/module.js';
+import { hand_refusal } from '../../web/refusals/refusal.js';
 
 const page = process.env.QUENTARO_PAGE;
 if (!page) throw new Error('QUENTARO_PAGE is not set: run these tests through ctest');

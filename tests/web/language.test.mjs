@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import {
   test, describe, browser_per_file, load, temp_dir, write_files, pack_in, shown, run_to_end,
 } from './support.mjs';
-import { catalogues } from '../../web/words.js';
+import { catalogues } from '../../web/words/words.js';
 
 const session = browser_per_file();
 

@@ -87,7 +87,7 @@ test('every failure kind reaches the page by its name', () => {
 });
 
 test('every failure kind has its words in each of the page\'s catalogues, and only those', async () => {
-  const { catalogues } = await import(pathToFileURL(join(source_dir, 'web/words.js')).href);
+  const { catalogues } = await import(pathToFileURL(join(source_dir, 'web/words/words.js')).href);
   const kinds = listed_kinds().sort();
   for (const [lang, words] of Object.entries(catalogues)) {
     assert.deepEqual(Object.keys(words.refusals).sort(), kinds, lang);
@@ -143,7 +143,8 @@ test('the form\'s configuration text, written by the module', () => {
 });
 
 test('the edit reads the directory where the listing found it, and no tape data', async (t) => {
-  const { page_module, run_module } = await import(pathToFileURL(join(source_dir, 'web/module.js')).href);
+  const { page_module, run_module } = await import(pathToFileURL(join(source_dir, 'web/module/module.js')).href);
+  const { job_kind } = await import(pathToFileURL(join(source_dir, 'web/module/worker_protocol.js')).href);
   const { facts } = page_module(module);
   const dir = mkdtempSync(join(tmpdir(), 'quentaro-module-'));
   t.after(() => rmSync(dir, { recursive: true, force: true }));
@@ -173,11 +174,11 @@ test('the edit reads the directory where the listing found it, and no tape data'
       files: keys.map((key) => ({ key, size: files[key].length })) }, io);
     return { result, image_reads: reads.filter((r) => r.key === 'QUENTARO.GBA') };
   };
-  const listed = run({ type: 'list', name: 'QUENTARO.GBA' });
+  const listed = run({ kind: job_kind.list, name: 'QUENTARO.GBA' });
   assert.equal(listed.result.listed, true, listed.result.listing);
   const { directory_at, directory_size } = listed.result.layout;
   const directory_end = directory_at + directory_size;
-  const edit = { type: 'unpack', which: facts.role.core };
+  const edit = { kind: job_kind.unpack, which: facts.role.core };
   const found = run({ ...edit, at: directory_at });
   assert.equal(found.result.kind, facts.failure.none, found.result.message);
   assert.deepEqual(found.result.unpacked.files.map((f) => [f.name, f.offset, f.size]),
@@ -197,7 +198,7 @@ test('the edit reads the directory where the listing found it, and no tape data'
 // A module that asks for a host import the page does not give: the page
 // stops at its start rather than answer it with nothing.
 test('a host import the page does not give stops the page at its start', async () => {
-  const { page_module } = await import(pathToFileURL(join(source_dir, 'web/module.js')).href);
+  const { page_module } = await import(pathToFileURL(join(source_dir, 'web/module/module.js')).href);
   const name = (text) => [text.length, ...encoder.encode(text)];
   const asking = (field) => new WebAssembly.Module(new Uint8Array([
     0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // magic, version
@@ -209,4 +210,40 @@ test('a host import the page does not give stops the page at its start', async (
   // One the run gives passes the page's check (and stops at the next step,
   // this module having no exports).
   assert.throws(() => page_module(asking('read')), (error) => !/does not give/.test(error.message));
+});
+
+// The kinds of job are one table (worker_protocol.js's job_kinds): each kind
+// the module runs names one of its exports, and a kind the table does not
+// hold, or one the worker's own code runs, is no run of the module's. A
+// planted kind goes through the worker's script as the page's would, and
+// ends as a run that could not finish, never as one that ended well.
+test('a job of a kind no one runs is refused, by the module and by the worker', async () => {
+  const load = (path) => import(pathToFileURL(join(source_dir, 'web', path)).href);
+  const { page_module, run_module } = await load('module/module.js');
+  const { job_kinds, to_worker, from_worker } = await load('module/worker_protocol.js');
+  const { run_end } = await load('refusals/refusal.js');
+  const { facts } = page_module(module);
+  const exported = WebAssembly.Module.exports(module).map(({ name }) => name);
+  const entries = Object.values(job_kinds).filter((kind) => kind.module).map((kind) => kind.module);
+  assert.deepEqual(entries.filter((entry) => !exported.includes(entry)), [], 'entry points the module lacks');
+  assert.ok(entries.length >= 4, entries.join());
+  const io = { read: () => false };
+  for (const kind of ['repack', 'sums', 'checked_read', 'toString', undefined]) {
+    assert.throws(() => run_module(module, { kind, files: [], host: facts.host }, io),
+                  { message: `the module runs no job of the kind '${kind}'` });
+  }
+
+  // The worker's script in node, with what a worker has of the browser.
+  const posted = [];
+  Object.assign(globalThis, { onmessage: null, postMessage: (data) => posted.push(data), FileReaderSync: class {} });
+  await load('worker.js');
+  const hear = (data) => globalThis.onmessage({ data });
+  hear({ type: to_worker.module, module });
+  hear({ type: to_worker.job, job: { kind: 'repack', files: [], host: facts.host, fed: false, handed: 0 } });
+  await new Promise(setImmediate);
+  assert.deepEqual(posted, [{ type: from_worker.ready },
+                            { type: from_worker.failed, reason: "the module runs no job of the kind 'repack'" }]);
+  const end = run_end({ failed: posted[1].reason }, facts, { lead: () => 'refused' });
+  assert.equal(end.done, undefined);
+  assert.match(end.refusal.text(), /repack/);
 });

@@ -5,7 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { page_module, run_module } from '../../web/module.js';
+import { page_module, run_module } from '../../web/module/module.js';
+import { job_kind } from '../../web/module/worker_protocol.js';
 
 const page = readFileSync(process.env.QUENTARO_PAGE, 'utf8');
 const hex = page.match(/<script type="text\/plain" id="module-hex">([0-9a-fA-F\s]*)<\/script>/)[1].trim();
@@ -26,7 +27,7 @@ function near_to(asked, names) {
       return true;
     },
   };
-  const run = run_module(module, { type: 'check', files, host: facts.host }, io);
+  const run = run_module(module, { kind: job_kind.check, files, host: facts.host }, io);
   return run.notes.find((note) => note.kind === facts.note.near_name)?.args[1] ?? null;
 }
 

@@ -7,7 +7,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import * as zip from '../../web/zip.js';
+import * as crc32 from '../../web/reading/crc32.js';
+import * as zip from '../../web/zip/zip.js';
 
 const big = new Uint8Array(2 * (8 << 20) + 5).map((_, i) => (i * 7 + (i >> 11)) & 0xff);
 const files = [
@@ -44,7 +45,7 @@ test('CRC-32 of the check string, and of every alignment and length a slice can 
   for (let from = 0; from < 4; ++from) {
     for (let length = 0; from + length <= bytes.length; ++length) {
       const part = bytes.subarray(from, from + length);
-      assert.equal((zip.crc32_update(0xffffffff, part) ^ 0xffffffff) >>> 0, plain(part), `${from}+${length}`);
+      assert.equal((crc32.crc32_update(0xffffffff, part) ^ 0xffffffff) >>> 0, plain(part), `${from}+${length}`);
     }
   }
 });
@@ -70,34 +71,34 @@ test('a stopped archive gives nothing', async () => {
 });
 
 test('the sums of slices make the sum of the whole, at every cut', async () => {
-  const whole = (bytes) => (zip.crc32_update(0xffffffff, bytes) ^ 0xffffffff) >>> 0;
+  const whole = (bytes) => (crc32.crc32_update(0xffffffff, bytes) ^ 0xffffffff) >>> 0;
   const bytes = big.subarray(0, 4099);
   for (const slice of [1, 2, 3, 64, 1000, 4096, 4099, 8192]) {
     const sums = [];
     for (let at = 0; at < bytes.length; at += slice) sums.push(whole(bytes.subarray(at, at + slice)));
-    assert.equal(zip.crc32_of_slices(sums, bytes.length, slice), whole(bytes), `slices of ${slice}`);
+    assert.equal(crc32.crc32_of_slices(sums, bytes.length, slice), whole(bytes), `slices of ${slice}`);
   }
-  assert.equal(zip.crc32_combine(whole(bytes), 0, 0), whole(bytes));
-  assert.equal(zip.crc32_of_slices([], 0, 4096), 0);
+  assert.equal(crc32.crc32_combine(whole(bytes), 0, 0), whole(bytes));
+  assert.equal(crc32.crc32_of_slices([], 0, 4096), 0);
   // Lengths past 2^32 (a tape of several GiB): 6 GiB of zero bytes sum the
   // same as 1 GiB then 5 GiB and as 5 GiB then 1 GiB.
   const zeros = new Map([[1, whole(new Uint8Array(1))]]);
   const of_zeros = (n) => {
     if (!zeros.has(n)) {
       const half = Math.floor(n / 2);
-      zeros.set(n, zip.crc32_combine(of_zeros(half), of_zeros(n - half), n - half));
+      zeros.set(n, crc32.crc32_combine(of_zeros(half), of_zeros(n - half), n - half));
     }
     return zeros.get(n);
   };
   assert.equal(of_zeros(4096), whole(new Uint8Array(4096)));
   const gib = 2 ** 30;
-  assert.equal(zip.crc32_combine(of_zeros(gib), of_zeros(5 * gib), 5 * gib),
-               zip.crc32_combine(of_zeros(5 * gib), of_zeros(gib), gib));
+  assert.equal(crc32.crc32_combine(of_zeros(gib), of_zeros(5 * gib), 5 * gib),
+               crc32.crc32_combine(of_zeros(5 * gib), of_zeros(gib), gib));
 });
 
 test('an entry given its sum is not read for it', async (t) => {
   const bytes = new TextEncoder().encode('kept bytes');
-  const crc = (zip.crc32_update(0xffffffff, bytes) ^ 0xffffffff) >>> 0;
+  const crc = (crc32.crc32_update(0xffffffff, bytes) ^ 0xffffffff) >>> 0;
   let reads = 0;
   const blob = new Blob([bytes]);
   const counted = { size: blob.size, slice: (...args) => { ++reads; return blob.slice(...args); } };

@@ -7,7 +7,8 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import assert from 'node:assert/strict';
 
-import { crc32_combine, make } from '../../web/zip.js';
+import { crc32_combine } from '../../web/reading/crc32.js';
+import { make } from '../../web/zip/zip.js';
 
 // Each of `files` (names in `dir`; all of it by default) in that order,
 // under `top/` where a top folder is asked for, with its folder's entry.

@@ -18,7 +18,7 @@ import {
   deflated_zeros, encoded, entry_data, folder_archives, info_zip, python_zip, raw_zip, zeros_crc,
 } from './zip_archives.mjs';
 import { memory_watch } from './memory.mjs';
-import { catalogues } from '../../web/words.js';
+import { catalogues } from '../../web/words/words.js';
 
 const session = browser_per_file();
 const { en, ja } = catalogues;

@@ -1,4 +1,4 @@
-// The reader of a .zip opened as a folder (web/zip_folder.js), in node (no
+// The reader of a .zip opened as a folder (web/zip/zip_folder.js), in node (no
 // browser): archives made by Python's zipfile, Info-ZIP's zip and the page's
 // own writer give the folder's files by their paths in it; which folder is
 // the top; and every damage it refuses, planted once each in a good archive.
@@ -13,12 +13,12 @@ import {
   crc_of, decoded, deflated_zeros, encoded, entry_data, folder_archives, info_zip, page_zip, python_zip, raw_zip,
   zeros_crc,
 } from './zip_archives.mjs';
-import { catalogues } from '../../web/words.js';
-import { take_names } from '../../web/config.js';
-import { compile_module, page_module } from '../../web/module.js';
-import { make } from '../../web/zip.js';
-import { looks_like_zip, zip_folder_entries } from '../../web/zip_folder.js';
-import { unpack } from '../../web/zip_unpack.js';
+import { catalogues } from '../../web/words/words.js';
+import { take_names } from '../../web/module/default_names.js';
+import { compile_module, page_module } from '../../web/module/module.js';
+import { make } from '../../web/zip/zip.js';
+import { looks_like_zip, zip_folder_entries } from '../../web/zip/zip_folder.js';
+import { unpack } from '../../web/zip/zip_unpack.js';
 
 const en = catalogues.en;
 

@@ -1,0 +1,31 @@
+// How the page reads files: a slice at a time, a few slices under way at
+// once, the progress of a large file shown now and then, and a read the
+// browser refuses named as the browser names it.
+
+// The bytes read at once, and summed as one where a file is not kept
+// (slice_sums.js); a file larger than this is read in slices, its progress
+// shown.
+export const slice_size = 4 << 20;
+export const read_in_slices = (size) => size > slice_size;
+
+// The most bytes asked for and not yet kept or summed.
+export const under_way = 16 << 20;
+
+// A read's progress is shown at most this often.
+const progress_interval_ms = 100;
+
+// Whether a read's progress is due: a function that says so at most every
+// `progress_interval_ms`, at once the first time.
+export function progress_pace() {
+  let last = 0;
+  return () => {
+    const now = Date.now();
+    if (now - last < progress_interval_ms) return false;
+    last = now;
+    return true;
+  };
+}
+
+// The name of the browser's refusal to read (a DOMException's: NotFoundError,
+// NotReadableError, ...), or the refusal itself as text.
+export const error_name = (error) => String(error?.name || error);

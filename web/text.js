@@ -1,8 +1,0 @@
-// Bytes and text: the configuration's lines and the image's names are bytes,
-// which the page shows as text.
-export const encoder = new TextEncoder();
-export const text_of = (bytes) => new TextDecoder().decode(bytes);
-
-// The stored bytes of a name as text. A name cut inside a character loses
-// the cut character's bytes, which a stream decoder holds back.
-export const stored_name = (bytes) => new TextDecoder().decode(bytes, { stream: true });
