@@ -27,12 +27,18 @@ const changes = {
   truncated: (to) => ({ told: every_browser, readable: true, make: (path) => truncateSync(path, to) }),
   grown: { told: ['chromium'], readable: true, make: (path) => appendFileSync(path, pattern(77, 29)) },
   // The same size, other bytes, and the time of change put back (as cp -p,
-  // touch -r and rsync -t do): nothing a browser tells a page shows it.
+  // touch -r and rsync -t do): nothing a browser tells a page of the file
+  // shows it, but the bytes at its ends, read again.
   rewritten: {
-    told: [], readable: true, make: (path) => {
+    told: every_browser, readable: true, make: (path) => {
       writeFileSync(path, pattern(statSync(path).size, 31));
       utimesSync(path, time, time);
     },
+  },
+  // The same, its time of change left new: Firefox's File keeps the time it
+  // had when picked, so there too the bytes alone show it.
+  rewritten_now: {
+    told: every_browser, readable: true, make: (path) => writeFileSync(path, pattern(statSync(path).size, 31)),
   },
   deleted: { told: every_browser, readable: false, make: (path) => rmSync(path) },
   folder: {
@@ -81,6 +87,7 @@ describe('a hand build', () => {
     { name: 'a 20 MiB tape cut to 10 MiB', file: 'b.tape', files: { 'b.tape': pattern(20 << 20, 11) },
       change: changes.truncated(10 << 20) },
     { name: 'a tape of the same size with new bytes, its time put back', file: 'b.tape', change: changes.rewritten },
+    { name: 'a tape of the same size with new bytes, its time new', file: 'a.tape', change: changes.rewritten_now },
     { name: 'a tape deleted', file: 'a.tape', change: changes.deleted },
     { name: 'a tape replaced by a folder', file: 'b.tape', change: changes.folder },
   ];

@@ -6,10 +6,11 @@
 // read and found unchanged (slice_sums.js); where one differs, or cannot be
 // read, it is refused. Apart from that, where the page can tell that a
 // picked file has changed since the build (its size or time of change, or
-// its last byte no longer there), it says so.
+// the bytes at its ends), it says so.
 import { error_text } from '../module/text.js';
 import { crc32_of_slices } from '../reading/crc32.js';
 import { slice_size } from '../reading/reads.js';
+import { end_size } from '../reading/read_through.js';
 
 // A save's state: the build's files, by key too, the files each download
 // holds, and how each download is made (see make_save_check).
@@ -37,14 +38,39 @@ const made = {
   zip: ({ built, zip_of }, read) => zip_of(built.map((entry) => ({ ...entry, ...read.get(entry.key) }))),
 };
 
+const bytes_of = async (blob) => new Uint8Array(await blob.arrayBuffer());
+
+const same_bytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+
+// Whether each end of the file of `entry` still holds what the build read
+// there: the first and last `end_size` bytes of a kept file against its
+// kept bytes, of one not kept against those the build kept of its ends.
+// Firefox keeps a picked file's size and time as they were when it was
+// picked and reads what the file holds now, so there a file rewritten in
+// place shows by its bytes alone.
+async function same_ends({ file, blob, size, sums, ends }) {
+  const tail = Math.max(0, size - end_size);
+  const kept = sums === null ? [blob.slice(0, end_size), blob.slice(tail)] : ends ?? [];
+  if (kept.length < 2) return true;  // nothing of its ends to look at
+  const now = [file.slice(0, Math.min(size, end_size)), file.slice(sums === null ? tail : Math.max(tail,
+    (sums.length - 1) * slice_size))];
+  for (let k = 0; k < 2; ++k) {
+    const [a, b] = await Promise.all([bytes_of(now[k]), bytes_of(kept[k])]);
+    if (!same_bytes(a, b)) return false;
+  }
+  return true;
+}
+
 // Whether the page can tell that the file of `entry` has changed since the
-// build: its size or time of change, or its last byte no longer there.
+// build: its size or time of change, or the bytes at its ends, read again
+// (a browser that will not read a file changed since it was picked refuses
+// the read, which tells as much).
 async function has_changed(entry) {
   const { file, size, modified } = entry;
   if (file.size !== size || (file.lastModified ?? modified) !== modified) return true;
   if (size === 0) return false;
   try {
-    return (await file.slice(size - 1, size).arrayBuffer()).byteLength !== 1;
+    return !(await same_ends(entry));
   } catch (error) {
     return true;
   }

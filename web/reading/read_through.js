@@ -16,6 +16,10 @@ import { let_go, slice_sum } from './slice_sums.js';
 
 const reads_at_once = 16;
 
+// How much of each end of a file not kept is kept all the same, for a
+// quick look at whether it has changed since (saving.js).
+export const end_size = 4096;
+
 // What is kept of a pack's files: all of them while they add up to at most
 // `keep_limit`, eight times what the console holds (the module's cartridge
 // space, facts.limit), so that the image costs the page about its own size;
@@ -42,12 +46,22 @@ async function keep_slice(file, slice, bytes, with_crc) {
     file.slices[slice] = new Blob([bytes]);
     let_go(bytes);
   } else {
+    keep_ends(file, slice, bytes);
     file.slices[slice] = await slice_sum(bytes);
   }
 }
 
+// The first bytes of a file not kept, of its first slice, and the last, of
+// its last slice.
+function keep_ends(file, slice, bytes) {
+  if (slice === 0) file.ends[0] = new Blob([bytes.subarray(0, end_size)]);
+  if ((slice + 1) * slice_size >= file.blob.size) {
+    file.ends[1] = new Blob([bytes.subarray(Math.max(0, bytes.length - end_size))]);
+  }
+}
+
 // A read through's state: its files (id -> { blob, keep, slices: [Blob or
-// sum], crcs }), the pieces to read ({ id, blob, from, to, whole, slice }),
+// sum], crcs, ends }), the pieces to read ({ id, blob, from, to, whole, slice }),
 // the next to ask for, the bytes asked for (`asked`), and the errors so far.
 function new_reading(on_piece, with_crc, stopped) {
   const reading = { on_piece, with_crc, stopped, pieces: [], files: new Map(), errors: new Map(),
@@ -67,7 +81,7 @@ function built(reading) {
     const crc = reading.with_crc ? crc32_of_slices(file.crcs, file.blob.size, slice_size) : null;
     made.set(id, file.keep
       ? { blob: file.slices.length === 1 ? file.slices[0] : new Blob(file.slices), sums: null, crc }
-      : { blob: file.blob.slice(0, file.blob.size), sums: file.slices, crc });
+      : { blob: file.blob.slice(0, file.blob.size), sums: file.slices, ends: file.ends, crc });
   }
   return made;
 }
@@ -124,7 +138,7 @@ function pump(reading) {
 
 function add_file(reading, id, blob, keep) {
   ++reading.added;
-  reading.files.set(id, { blob, keep, slices: [], crcs: [] });
+  reading.files.set(id, { blob, keep, slices: [], crcs: [], ends: [] });
   if (!read_in_slices(blob.size)) {
     reading.pieces.push({ id, blob, from: 0, to: blob.size, whole: true, slice: 0 });
   } else {
@@ -140,10 +154,11 @@ function add_file(reading, id, blob, keep) {
 // as they come (add(id, blob, keep)) until `expect(count)` has said how
 // many there are in all; `settled` then resolves to { errors, built }:
 // `errors` a Map of the files that could not be read, each to its error's
-// name; `built` a Map of the others, each to { blob, sums, crc }: a kept
-// file's Blob of the bytes read (sums null), or for one not kept the file's
-// first `size` bytes as a slice of the file, and the SHA-256 of each
-// `slice_size` of them (its check); `crc` the file's CRC-32 where
+// name; `built` a Map of the others, each to { blob, sums, ends, crc }: a
+// kept file's Blob of the bytes read (sums null), or for one not kept the
+// file's first `size` bytes as a slice of the file, the SHA-256 of each
+// `slice_size` of them (its check) and Blobs of the first and the last
+// `end_size` bytes read; `crc` the file's CRC-32 where
 // `with_crc`, or null. Once `stopped()`, nothing more is read or told, and
 // `settled` resolves to null when the reads under way are done.
 export function make_read_through(on_piece = () => {}, { with_crc = false, stopped = () => false } = {}) {

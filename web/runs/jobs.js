@@ -33,17 +33,18 @@ export function built_job(job, built) {
   return { ...job, files: job.files.map((f, id) => ({ ...f, blob: made.get(id)?.blob ?? f.blob })) };
 }
 
-// The result's `built`: by id, { key, file, blob, sums, crc }, `file` the
-// Blob the job was given and `blob` the one the image was built from. What
-// a download saves is `blob`, but where `sums` is not null (a file too
+// The result's `built`: by id, { key, file, blob, sums, ends, crc }, `file`
+// the Blob the job was given and `blob` the one the image was built from.
+// What a download saves is `blob`, but where `sums` is not null (a file too
 // large to keep), the bytes a read of the file finds to have those sums
-// (saving.js). `crc`: the CRC-32 of the bytes the build read, where the job
-// asked for it (`with_crc`, for a .zip), or null.
+// (saving.js), and `ends` the bytes the build read at its two ends. `crc`:
+// the CRC-32 of the bytes the build read, where the job asked for it
+// (`with_crc`, for a .zip), or null.
 export function built_files(job, built) {
   const made = new Map(built);
   return job.files.map((f, id) => {
-    const { blob = f.blob, sums = null, crc = null } = made.get(id) ?? {};
-    return { key: f.key, file: f.blob, blob, sums, crc };
+    const { blob = f.blob, sums = null, ends = null, crc = null } = made.get(id) ?? {};
+    return { key: f.key, file: f.blob, blob, sums, ends, crc };
   });
 }
 
