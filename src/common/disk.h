@@ -113,6 +113,19 @@ enum class path_kind { unknown, nothing, file, empty_file, folder, other };
 // this disk cannot, and the caller copies it (by_copy).
 enum class append_status { ok, cannot_read, changed, cannot_write, by_copy };
 
+// What a read of a whole file makes of its append.
+constexpr append_status as_append(read_status status) {
+  switch (status) {
+    case read_status::ok:
+      break;
+    case read_status::cannot_read:
+      return append_status::cannot_read;
+    case read_status::changed:
+      return append_status::changed;
+  }
+  return append_status::ok;
+}
+
 class disk {
  public:
   virtual ~disk() = default;
@@ -144,13 +157,9 @@ class disk {
   // holds it, and leave the buffer as it is. Never by_copy.
   virtual append_status copy_whole(output_file& output, const char* path, std::uint64_t size,
                                    char* buffer) {
-    switch (read_file(path, buffer, size)) {
-      case read_status::ok:
-        break;
-      case read_status::cannot_read:
-        return append_status::cannot_read;
-      case read_status::changed:
-        return append_status::changed;
+    if (const append_status read = as_append(read_file(path, buffer, size));
+        read != append_status::ok) {
+      return read;
     }
     return output.write(buffer, static_cast<std::size_t>(size)) ? append_status::ok
                                                                 : append_status::cannot_write;

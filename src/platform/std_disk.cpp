@@ -212,18 +212,6 @@ read_status read_whole(native_file& file, char* buffer, std::uint64_t size) {
   return read_status::ok;
 }
 
-append_status as_append(read_status status) {
-  switch (status) {
-    case read_status::ok:
-      break;
-    case read_status::cannot_read:
-      return append_status::cannot_read;
-    case read_status::changed:
-      return append_status::changed;
-  }
-  return append_status::ok;
-}
-
 // Writes the file from a view of it. Its bytes are read as the write goes,
 // so a file cut short in the meantime has changed, whether the write failed
 // on its lost end or read the rest of its last page as zeros.
