@@ -390,9 +390,15 @@ async function clicks(page, url, dir, titles, rounds) {
   const middle = title(Math.ceil(titles / 2));
   const times = {};
   const time = async (kind, locator) => (times[kind] ||= []).push(await click_to_frame(locator));
+  // A form as full as an image holds has no room for one more: its last
+  // title is removed first, then added again.
+  const add = page.getByRole('button', { name: 'Add title' });
+  const full = await add.isDisabled();
+  const remove = (n) => time('Remove title', title(n).getByRole('button', { name: 'Remove title' }));
   for (let n = 0; n < rounds; ++n) {
-    await time('Add title', page.getByRole('button', { name: 'Add title' }));
-    await time('Remove title', title(titles + 1).getByRole('button', { name: 'Remove title' }));
+    if (full) await remove(titles);
+    await time('Add title', add);
+    if (!full) await remove(titles + 1);
     const tape = middle.getByRole('listitem').nth(1);
     await time('Move down', tape.getByRole('button', { name: 'Move down' }));
     await time('Move up', middle.getByRole('listitem').nth(2).getByRole('button', { name: 'Move up' }));
