@@ -5,7 +5,19 @@ import { no_key } from '../form/form.js';
 import { words } from '../words/words.js';
 
 let key_menu = null;  // one menu of every key but none, cloned for each button that is used
-const menu_fills = new WeakMap();
+const menu_fills = new WeakMap();  // each menu not yet filled -> its fill
+let heard_uses = false;
+
+// A menu is filled as it is first used, before it acts: one listener of the
+// page's for each use, ahead of any of the menu's own.
+function hear_uses() {
+  if (heard_uses) return;
+  heard_uses = true;
+  const fill = (event) => menu_fills.get(event.target)?.();
+  for (const use of ['focus', 'pointerdown', 'mousedown', 'touchstart', 'keydown']) {
+    document.addEventListener(use, fill, true);
+  }
+}
 
 // A button's menu, with `value` chosen. It holds only its key until it is
 // first used: a form of 80 menus of 65 keys would otherwise take long to
@@ -13,19 +25,15 @@ const menu_fills = new WeakMap();
 export function key_select(value, keys) {
   const no_key_option = () => el('option', { value: no_key }, words.no_key);
   const select = el('select', {}, no_key_option());
-  if (value !== no_key) select.append(el('option', { value }, value));
-  select.value = value;
-  const uses = ['focus', 'pointerdown', 'mousedown', 'touchstart', 'keydown'];
-  const fill = () => {
-    if (!menu_fills.delete(select)) return;
-    for (const use of uses) select.removeEventListener(use, fill, true);
+  if (value !== no_key) select.append(el('option', { value, selected: true }, value));
+  menu_fills.set(select, () => {
+    menu_fills.delete(select);
     key_menu ??= el('select', {}, ...keys.map((key) => el('option', { value: key.name }, key.name)));
     const chosen = select.value;
     select.replaceChildren(no_key_option(), ...key_menu.cloneNode(true).children);
     select.value = chosen;
-  };
-  for (const use of uses) select.addEventListener(use, fill, true);
-  menu_fills.set(select, fill);
+  });
+  hear_uses();
   return select;
 }
 

@@ -92,22 +92,33 @@ function on_remove_tape(view, tape) {
   view.ctx.announce(words.removed(tape.entry.name));
 }
 
+// A tape's row as make_tape_view fills it in, made once in each language
+// and cloned: a form of 128 tapes is filled at once.
+const tape_rows = new Map();  // the language -> the row
+function tape_row() {
+  if (!tape_rows.has(words.lang)) {
+    const button = (text) => el('button', { type: 'button' }, text);
+    tape_rows.set(words.lang, el('li', { tabIndex: -1 }, el('span', { className: 'tape-name' }),
+      button(words.move_up), ' ', button(words.move_down), ' ', button(words.remove)));
+  }
+  return tape_rows.get(words.lang).cloneNode(true);
+}
+
 function make_tape_view(view, tape) {
   const tape_id = (what = '') => `tape${tape.id}${what && `-${what}`}`;
-  const label = el('span', { className: 'tape-name', id: tape_id('name') }, file_text(tape.entry));
-  const item = el('li', { id: tape_id(), tabIndex: -1, 'aria-labelledby': label.id }, label);
-  const move_button = (by) => {
-    const b = el('button', { type: 'button', id: tape_id(by < 0 ? 'up' : 'down'),
-                             'aria-describedby': label.id }, by < 0 ? words.move_up : words.move_down);
-    b.onclick = () => on_move_tape(view, tape, item, b, by);
-    return b;
-  };
-  const up = move_button(-1);
-  const down = move_button(1);
-  const remove = el('button', { type: 'button', id: tape_id('remove'), 'aria-describedby': label.id },
-    words.remove);
+  const item = tape_row();
+  const [label, up, down, remove] = item.children;
+  item.id = tape_id();
+  label.id = tape_id('name');
+  label.textContent = file_text(tape.entry);
+  item.setAttribute('aria-labelledby', label.id);
+  for (const [button, what] of [[up, 'up'], [down, 'down'], [remove, 'remove']]) {
+    button.id = tape_id(what);
+    button.setAttribute('aria-describedby', label.id);
+  }
+  up.onclick = () => on_move_tape(view, tape, item, up, -1);
+  down.onclick = () => on_move_tape(view, tape, item, down, 1);
   remove.onclick = () => on_remove_tape(view, tape);
-  item.append(up, ' ', down, ' ', remove);
   const problem = view.ctx.config.file_name_problem(tape.entry);
   if (problem) item.append(el('p', { className: 'warn' }, problem));
   return { item, up, down, remove };
