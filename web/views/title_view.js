@@ -154,6 +154,7 @@ function render_tapes(view, tapes) {
     tape_view.up.disabled = i === 0;
     tape_view.down.disabled = i === tapes.length - 1;
   });
+  if (tapes.length !== shown.tapes.length) view.set.style.setProperty('--tapes', String(tapes.length));
   shown.tapes = [...tapes];
 }
 
