@@ -152,14 +152,14 @@ const during_check = [
 ];
 
 describe('an image too large to keep', () => {
-  async function hand_build(page, dir) {
+  async function hand_build(page, dir, tapes = ['big.tape']) {
     await load(page);
     await field(page, 'Emulator core').setInputFiles(join(dir, 'core.bin'));
     await field(page, 'IPL ROM').setInputFiles(join(dir, 'ipl.rom'));
     await page.getByRole('button', { name: 'Add title' }).click();
     const title = page.getByRole('group', { name: 'Title 1', exact: true });
     await field(title, 'Name').fill('Big');
-    await field(title, 'Tape images').setInputFiles(join(dir, 'big.tape'));
+    await field(title, 'Tape images').setInputFiles(tapes.map((tape) => join(dir, tape)));
     assert.ok(await run_build(page), 'built');
   }
 
@@ -189,6 +189,23 @@ describe('an image too large to keep', () => {
     crc_preserving_change(tape, size / 2);
     assert.ok((await saved_or_refused(page, 'Download QUENTARO.GBA', 'big.tape')).refused, 'refused');
   });
+
+  // Two tapes of 150 MiB: each under 256 MiB, together past it, so neither
+  // is kept, whichever the page reads first.
+  for (const changed of ['a.tape', 'b.tape']) {
+    test(`two tapes past 256 MiB together, ${changed} changed: refused`, async (t) => {
+      const { page } = await session(t);
+      const dir = temp_dir(t);
+      write_files(dir, { 'core.bin': pattern(300, 7), 'ipl.rom': pattern(128, 13), 'a.tape': pattern(4096, 3),
+        'b.tape': pattern(4096, 11) });
+      for (const tape of ['a.tape', 'b.tape']) truncateSync(join(dir, tape), size / 2);
+      set_times(dir);
+      await hand_build(page, dir, ['a.tape', 'b.tape']);
+      write_at(join(dir, changed), pattern(4096, 17), size / 4);
+      utimesSync(join(dir, changed), time, time);
+      assert.ok((await saved_or_refused(page, 'Download QUENTARO.GBA', changed)).refused, 'refused');
+    });
+  }
 
   for (const c of during_check) {
     test(`a tape changed while the check reads it, ${c.name}: saved as built or refused`, async (t) => {
