@@ -14,11 +14,12 @@ const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16)
 export const slice_sum = (bytes) => crypto.subtle.digest('SHA-256', bytes).then(hex);
 
 // An ArrayBuffer's memory given back now rather than at the next
-// collection: a read's bytes, once copied where they are kept. Not for bytes
-// that were summed: Chromium's digest keeps a copy of its input until the
-// collector runs, and the collector runs when read buffers pile up, so that
-// buffers let go at once would leave every copy in place (1 GiB of renderer
-// for a 1 GiB check).
+// collection, where the browser lets it (Chromium frees a buffer it made
+// only once that is collected): a read's bytes, once copied where they are
+// kept. Not for bytes that were summed: Chromium's digest keeps a copy of
+// its input until the collector runs, and the collector runs when read
+// buffers pile up, so that buffers let go at once would leave every copy in
+// place (1 GiB of renderer for a 1 GiB check).
 export function let_go(bytes) {
   try {
     bytes.buffer.transfer?.(0);
