@@ -84,5 +84,5 @@ std::size_t help_column(tool_id tool, const char* operand = "");
 // Every option `tool` takes, a row each.
 std::string option_rows(tool_id tool, std::size_t column);
 
-// "quentaro-list 1.5.0" and a line feed.
+// "quentaro-list 1.7.0" and a line feed.
 std::string version_line(tool_id tool);
