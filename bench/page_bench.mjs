@@ -26,6 +26,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { process_tree, status_kib } from '../tests/web/memory.mjs';
+
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
 
@@ -90,36 +92,6 @@ function drop_cache(files) {
 }
 
 // ---- Memory, from /proc: each process's resident set and its peak.
-
-function status_kib(pid, field) {
-  try {
-    const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith(`${field}:`));
-    return line ? Number(line.split(/\s+/)[1]) : 0;
-  } catch (error) {
-    return 0;  // gone
-  }
-}
-
-// Every process below `root`, and `root`: [{ pid, cmdline }].
-function process_tree(root) {
-  const parent = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch (error) { /* gone */ }
-  }
-  const tree = [root];
-  for (let k = 0; k < tree.length; ++k) {
-    for (const [pid, ppid] of parent) if (ppid === tree[k]) tree.push(pid);
-  }
-  return tree.map((pid) => {
-    let cmdline = '';
-    try { cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' '); } catch (error) { /* gone */ }
-    return { pid, cmdline };
-  });
-}
 
 // The peak growth of the processes `kinds` picks from the tree below
 // `root`, from now on: each one's resident set now, its peak reset
