@@ -76,9 +76,30 @@ async function has_changed(entry) {
   }
 }
 
+// Files looked at at once: the look runs beside the browser's write of the
+// download just clicked, and each file's look is four small reads, which go
+// through the browser as the download's do. All 131 files of a full
+// cartridge at once held its save back to 3.7x the browser's read of the
+// files; two at a time, 1.4x.
+const looks_at_once = 2;
+
+// Whether each of `entries` has changed, `looks_at_once` at a time.
+async function each_changed(entries) {
+  const found = [];
+  let next = 0;
+  const look_on = async () => {
+    while (next < entries.length) {
+      const k = next++;
+      found[k] = await has_changed(entries[k]);
+    }
+  };
+  await Promise.all(Array.from({ length: looks_at_once }, look_on));
+  return found;
+}
+
 async function changed(save) {
   const unique = [...new Set([...save.holds.zip])];
-  const found = await Promise.all(unique.map(has_changed));
+  const found = await each_changed(unique);
   return unique.filter((entry, k) => found[k]).map((entry) => ({ name: shown_name(save, entry),
                                                                   kept: entry.sums === null }));
 }
