@@ -6,6 +6,7 @@
 import { console_header_of, picked_note } from './console_header.js';
 import { by_id, set_text } from './dom.js';
 import { add_title, file_entry, remove_title, set_file } from '../form/form.js';
+import { make_key_menus } from './key_picker.js';
 import { make_title_view, file_text } from './title_view.js';
 import { words } from '../words/words.js';
 
@@ -148,7 +149,8 @@ export function make_form_view(ctx) {
     views: new Map(),  // title id -> its view
     title_ctx: null,
   };
-  view.title_ctx = { ...ctx, remove_title: (id) => remove_title_here(view, id) };
+  view.title_ctx = { ...ctx, remove_title: (id) => remove_title_here(view, id),
+                     key_menus: make_key_menus(ctx.facts.keys) };
   store.listen('form', (change) => on_form_change(view, change));
   for (const which of ['core', 'rom']) {
     const input = view.pickers[which];

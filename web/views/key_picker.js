@@ -4,16 +4,12 @@ import { el } from './dom.js';
 import { no_key } from '../form/form.js';
 import { words } from '../words/words.js';
 
-let key_menu = null;  // one menu of every key but none, cloned for each button that is used
-const menu_fills = new WeakMap();  // each menu not yet filled -> its fill
-let heard_uses = false;
-
-// A menu is filled as it is first used, before it acts: one listener of the
+// Listens for a menu's first use, on `menus`' behalf: one listener of the
 // page's for each use, ahead of any of the menu's own.
-function hear_uses() {
-  if (heard_uses) return;
-  heard_uses = true;
-  const fill = (event) => menu_fills.get(event.target)?.();
+function hear_uses(menus) {
+  if (menus.heard) return;
+  menus.heard = true;
+  const fill = (event) => menus.fills.get(event.target)?.();
   for (const use of ['focus', 'pointerdown', 'mousedown', 'touchstart', 'keydown']) {
     document.addEventListener(use, fill, true);
   }
@@ -22,26 +18,37 @@ function hear_uses() {
 // A button's menu, with `value` chosen. It holds only its key until it is
 // first used: a form of 80 menus of 65 keys would otherwise take long to
 // make and to lay out.
-export function key_select(value, keys) {
+function key_select(menus, value) {
   const no_key_option = () => el('option', { value: no_key }, words.no_key);
   const select = el('select', {}, no_key_option());
   if (value !== no_key) select.append(el('option', { value, selected: true }, value));
-  menu_fills.set(select, () => {
-    menu_fills.delete(select);
-    key_menu ??= el('select', {}, ...keys.map((key) => el('option', { value: key.name }, key.name)));
+  menus.fills.set(select, () => {
+    menus.fills.delete(select);
+    menus.every_key ??= el('select', {}, ...menus.keys.map((key) => el('option', { value: key.name }, key.name)));
     const chosen = select.value;
-    select.replaceChildren(no_key_option(), ...key_menu.cloneNode(true).children);
+    select.replaceChildren(no_key_option(), ...menus.every_key.cloneNode(true).children);
     select.value = chosen;
   });
-  hear_uses();
+  hear_uses(menus);
   return select;
 }
 
 // Chooses `key` in a menu made by key_select, filling it first if need be.
-export function choose_key(select, key) {
+function choose_key(menus, select, key) {
   if (select.value === key) return;
-  menu_fills.get(select)?.();
+  menus.fills.get(select)?.();
   select.value = key;
+}
+
+// The buttons' menus of a form, over `keys` (the module's): one menu of
+// every key but none, made at the first use of any and cloned for each menu
+// as it is first used.
+export function make_key_menus(keys) {
+  const menus = { keys, every_key: null, fills: new WeakMap(), heard: false };
+  return {
+    select: (value) => key_select(menus, value),
+    choose: (select, key) => choose_key(menus, select, key),
+  };
 }
 
 // Rows of the key picker, each named by the keys it holds.

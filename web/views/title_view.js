@@ -5,7 +5,7 @@ import { chooser, el, set_text } from './dom.js';
 import {
   add_tapes, file_entry, move_tape, remove_tape, set_key, set_name, title_of,
 } from '../form/form.js';
-import { choose_key, key_picker, key_select } from './key_picker.js';
+import { key_picker } from './key_picker.js';
 import { words } from '../words/words.js';
 
 export const file_text = (entry) => (entry.file ? words.file(entry.name, entry.file.size, entry.from_image)
@@ -50,8 +50,8 @@ function open_picker(view, slot) {
 
 // A button's menu of keys and the toggle of its picker.
 function button_choice(view, slot) {
-  const { store, facts } = view.ctx;
-  const select = key_select(title(view).buttons[slot], facts.keys);
+  const { store, facts, key_menus } = view.ctx;
+  const select = key_menus.select(title(view).buttons[slot]);
   select.id = node_id(view, `button-${slot}`);
   select.onchange = () => {
     store.update('form', set_key, view.id, slot, select.value);
@@ -182,7 +182,7 @@ function render_title(view, number) {
   state.buttons.forEach((key, slot) => {
     if (shown.buttons[slot] === key) return;
     shown.buttons[slot] = key;
-    choose_key(view.selects[slot], key);
+    view.ctx.key_menus.choose(view.selects[slot], key);
   });
 }
 
@@ -222,7 +222,7 @@ function title_nodes(view) {
   return { legend, set, name, warning, tapes_input, list, drop_hint, drop_zone, picker_box: el('div', {}) };
 }
 
-// `ctx`: { store, facts, config, announce, remove_title(id) }.
+// `ctx`: { store, facts, config, announce, remove_title(id), key_menus (make_key_menus) }.
 export function make_title_view(id, ctx) {
   const { store } = ctx;
   // The title's nodes, its buttons' menus and pickers (the open one's slot
