@@ -149,8 +149,7 @@ export function make_form_view(ctx) {
     views: new Map(),  // title id -> its view
     title_ctx: null,
   };
-  view.title_ctx = { ...ctx, remove_title: (id) => remove_title_here(view, id),
-                     key_menus: make_key_menus(ctx.facts.keys) };
+  view.title_ctx = { ...ctx, remove_title: (id) => remove_title_here(view, id), key_menus: make_key_menus(facts.keys) };
   store.listen('form', (change) => on_form_change(view, change));
   for (const which of ['core', 'rom']) {
     const input = view.pickers[which];
