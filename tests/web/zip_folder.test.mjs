@@ -353,8 +353,12 @@ describe('a large .zip', () => {
         assert.equal(await page.getByRole('alert').textContent(), en.zip_too_large('big.zip', 'big.tape', size));
         return;
       }
+      await record_progress(page);
       const image = await download(page, 'Download QUENTARO.GBA');
       assert.equal(createHash('sha256').update(image).digest('hex'), expected);
+      // What the page unpacked is its own, which no change on disk can reach:
+      // saved without a check (and the copy of the tape a check would make).
+      assert.ok(!(await progress_seen(page)).includes(`status: ${en.checking}`), 'checked before it was saved');
     });
   }
 

@@ -9,7 +9,7 @@
 // the bytes at its ends), it says so.
 import { error_text } from '../module/text.js';
 import { crc32_of_slices } from '../reading/crc32.js';
-import { slice_size } from '../reading/reads.js';
+import { slice_size, still_held } from '../reading/reads.js';
 import { end_size } from '../reading/read_through.js';
 
 // A save's state: the build's files, by key too, the files each download
@@ -120,7 +120,8 @@ async function saved(save, which, stopped) {
   const read = new Map(checked.map((entry, k) => [entry.key, { blob: found[k].blob,
     crc: with_crc ? crc32_of_slices(found[k].crcs, entry.size, slice_size) : entry.crc }]));
   const blob = await made[which](save, read);
-  return blob && !stopped() ? { blob } : null;
+  if (!blob || stopped()) return null;
+  return await still_held(blob) ? { blob } : { unheld: true };
 }
 
 // `built`: the run's, by id [{ key, file, blob, sums, crc }] (jobs.js);
@@ -141,7 +142,8 @@ export function make_save_check({ shown = new Map(), ...given }) {
     changed: () => changed(save),
     // Download `which` as the build made it, of the bytes one read of each
     // file not kept found unchanged: { blob }, or { refused: the name of the
-    // first file that has changed or cannot be read }, or { failed: why }
+    // first file that has changed or cannot be read }, or { unheld: true }
+    // where the browser did not keep what the check read, or { failed: why }
     // where the check could not finish; null when `stopped()` or no .zip
     // could be made.
     saved: (which, stopped) => saved(save, which, stopped),

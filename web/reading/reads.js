@@ -26,6 +26,19 @@ export function progress_pace() {
   };
 }
 
+// Whether the browser still holds the bytes of `blob`, which it made of
+// bytes the page gave it: Chromium, its storage for a page's Blobs full,
+// keeps such a Blob but fails its reads, and a download made of it.
+export async function still_held(blob) {
+  if (blob.size === 0) return true;
+  try {
+    await blob.slice(blob.size - 1).arrayBuffer();
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // The name of the browser's refusal to read (a DOMException's: NotFoundError,
 // NotReadableError, ...), or the refusal itself as text.
 export const error_name = (error) => String(error?.name || error);

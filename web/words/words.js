@@ -115,6 +115,8 @@ const english = {
     'keep a copy of it, so it cannot be saved: build again to take the change.',
   not_saved: (saved_as, name) => `${saved_as} was not saved: ${name} has changed since the build. Build again ` +
     'to take the change.',
+  not_held: (saved_as) => `${saved_as} was not saved: the browser could not keep the bytes the check read, as ` +
+    'its room for what a page makes is full. Close other tabs or windows and click the download again.',
   run_failed: (reason) => `The page could not finish this run: ${reason}. Nothing was kept; you can run it again.`,
   module_did_not_start: (error) => `its WebAssembly module did not start (${error})`,
   worker_did_not_start: (error) => `its worker did not start (${error})`,
