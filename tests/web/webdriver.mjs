@@ -250,14 +250,26 @@ const pattern = (value) => (value instanceof RegExp ? { regex: value.source, fla
 const arg_json = (arg) => JSON.stringify(arg ?? null, (key, value) =>
   (value instanceof JSHandle ? { __quentaro_handle: value.id } : value));
 
+// What WebKit's driver says, now and then, of a script's answer that it
+// cannot parse while the page is changing.
+const unparsed_answer = 'Could not parse script result';
+
 class JSHandle {
   constructor(page, id) {
     this.page = page;
     this.id = id;
   }
 
+  // Letting go twice is letting go once: where WebKit's driver cannot parse
+  // the answer (see `until`), it is asked again.
   async dispose() {
-    await this.page.value(`${agent_expression}.drop(${this.id})`, 'a handle to be let go');
+    for (let tries = 3; ; --tries) {
+      try {
+        return await this.page.value(`${agent_expression}.drop(${this.id})`, 'a handle to be let go');
+      } catch (error) {
+        if (tries === 1 || error?.message !== unparsed_answer) throw error;
+      }
+    }
   }
 }
 
@@ -394,7 +406,7 @@ class Page {
         // WebKit's driver now and then cannot parse a script's answer while the
         // page is changing: for a wait, that is one more poll.
         const polled = Promise.resolve().then(test).catch((error) => {
-          if (error?.message === 'Could not parse script result') return false;
+          if (error?.message === unparsed_answer) return false;
           throw error;
         });
         if (await bounded(polled, end - performance.now(), failure)) return;
