@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(StdDisk, OnlyNonEmptyRegularFilesHaveASize) {
-  workspace ws;
+// A file, an empty one, a folder, a FIFO, and links to the file, to the
+// folder and to nothing.
+void make_each_kind(workspace& ws) {
   ws.write("file", "12345");
   ws.write("empty", "");
   fs::create_directory(ws.path("dir"));
@@ -33,6 +34,11 @@ TEST(StdDisk, OnlyNonEmptyRegularFilesHaveASize) {
   fs::create_symlink("file", ws.path("link"));
   fs::create_symlink("dir", ws.path("dirlink"));
   fs::create_symlink("missing", ws.path("dangling"));
+}
+
+TEST(StdDisk, OnlyNonEmptyRegularFilesHaveASize) {
+  workspace ws;
+  ASSERT_NO_FATAL_FAILURE(make_each_kind(ws));
   std_disk disk;
   EXPECT_EQ(disk.file_size(ws.path("file").c_str()), 5u);
   EXPECT_EQ(disk.file_size(ws.path("link").c_str()), 5u);
@@ -50,12 +56,7 @@ TEST(StdDisk, OnlyNonEmptyRegularFilesHaveASize) {
 // what it is not says why.
 TEST(StdDisk, AnImageIsARegularFileAndWhatIsNotSaysWhy) {
   workspace ws;
-  ws.write("file", "12345");
-  ws.write("empty", "");
-  fs::create_directory(ws.path("dir"));
-  ASSERT_EQ(mkfifo(ws.path("fifo").c_str(), 0644), 0);
-  fs::create_symlink("dir", ws.path("dirlink"));
-  fs::create_symlink("missing", ws.path("dangling"));
+  ASSERT_NO_FATAL_FAILURE(make_each_kind(ws));
   std_disk disk;
   no_image why = no_image::not_a_file;
   for (const char* name : {"file", "empty"}) {
