@@ -20,7 +20,7 @@ import { clear_result, set_alert, set_built, set_changed, set_notes, set_status,
 import { words } from '../words/words.js';
 import { files_zip, taken_from_image } from '../zip/files_zip.js';
 import { looks_like_zip, zip_folder_entries } from '../zip/zip_folder.js';
-import { is_zipped, unpack, unpacked_here } from '../zip/zip_unpack.js';
+import { is_zipped, unpack } from '../zip/zip_unpack.js';
 import { make_save_check } from './saving.js';
 
 // The default names as a refusal's words take them, once the module has given them.
@@ -59,18 +59,12 @@ const check_job = (files) => ({ kind: job_kind.check, files, reads: [config_name
 
 const check_passed = (page, checked) => checked.failed === undefined && checked.kind === page.facts.failure.none;
 
-// A file unpacked from a .zip is bytes of the page's own, which nothing
-// can change: kept as the build read it, however large, and saved with no
-// check and no copy.
-const own_kept = (built) => built.map((entry) => (entry.sums !== null && unpacked_here(entry.file)
-  ? { ...entry, blob: entry.file, sums: null, ends: null } : entry));
-
 // After a build: the image and its configuration offered, and the .zip
 // when files of it came from an image; each is what the build read
 // (run.built), and `config_blob` the configuration's own where the page
 // made it.
 async function offer(page, run, config_blob, files, status, renames = [], shown = new Map()) {
-  const built = own_kept(run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, sums: null, crc: null })));
+  const built = run.built ?? files.map(({ key, blob }) => ({ key, file: blob, blob, sums: null, crc: null }));
   const config = config_blob ?? built.find((entry) => entry.key === config_name).blob;
   const config_text = text_of(new Uint8Array(await config.arrayBuffer()));
   const { generation } = page.store.state.result;

@@ -4,7 +4,9 @@
 // not of the file), so that what is saved later is what was built, whatever
 // happens to the file on disk meanwhile. Where a copy would cost too much
 // (see `keep_plan`), only the sums of the bytes read are kept, one for each
-// slice (slice_sums.js), and the save checks the file against them. Where
+// slice (slice_sums.js), and the save checks the file against them. A Blob
+// of the page's own bytes (a file it unpacked), which nothing on disk can
+// change, is neither copied nor summed: it is what the build read. Where
 // the build is for a .zip, the CRC-32 of each file is made here too, from
 // the bytes in hand. What was read is let go as soon as it is kept.
 //
@@ -28,10 +30,18 @@ export const end_size = 4096;
 export const keep_limit = (facts) => 8 * facts.limit.cartridge_space;
 const keep_small = 1 << 20;
 
-// Whether each file of `sizes` is kept, by the `limit` of keep_limit.
-export function keep_plan(sizes, limit) {
-  const total = sizes.reduce((sum, size) => sum + size, 0);
-  return sizes.map((size) => total <= limit || size <= keep_small);
+// How a file is kept: a copy of the bytes read, their sums, or the file
+// itself, where it is the page's own.
+export const keeping = { copy: 'copy', sums: 'sums', itself: 'itself' };
+
+// How each of `files` ({ size, own }) is kept, by the `limit` of keep_limit.
+// The page's own count for nothing: nothing of them is copied.
+export function keep_plan(files, limit) {
+  const total = files.reduce((sum, file) => sum + (file.own ? 0 : file.size), 0);
+  return files.map(({ size, own }) => {
+    if (own) return keeping.itself;
+    return total <= limit || size <= keep_small ? keeping.copy : keeping.sums;
+  });
 }
 
 // What a slice of a file keeps of the bytes read: a Blob of them, or their
@@ -42,7 +52,8 @@ export function keep_plan(sizes, limit) {
 // left to the collector (slice_sums.js's let_go says why).
 async function keep_slice(file, slice, bytes, with_crc) {
   if (with_crc) file.crcs[slice] = crc32_of(bytes);
-  if (file.keep) {
+  if (file.keep === keeping.itself) return;
+  if (file.keep === keeping.copy) {
     file.slices[slice] = new Blob([bytes]);
     let_go(bytes);
   } else {
@@ -79,9 +90,12 @@ function built(reading) {
   for (const [id, file] of reading.files) {
     if (reading.errors.has(id)) continue;
     const crc = reading.with_crc ? crc32_of_slices(file.crcs, file.blob.size, slice_size) : null;
-    made.set(id, file.keep
-      ? { blob: file.slices.length === 1 ? file.slices[0] : new Blob(file.slices), sums: null, crc }
-      : { blob: file.blob.slice(0, file.blob.size), sums: file.slices, ends: file.ends, crc });
+    made.set(id, {
+      [keeping.itself]: () => ({ blob: file.blob, sums: null, crc }),
+      [keeping.copy]: () => ({ blob: file.slices.length === 1 ? file.slices[0] : new Blob(file.slices), sums: null,
+                               crc }),
+      [keeping.sums]: () => ({ blob: file.blob.slice(0, file.blob.size), sums: file.slices, ends: file.ends, crc }),
+    }[file.keep]());
   }
   return made;
 }
@@ -151,11 +165,12 @@ function add_file(reading, id, blob, keep) {
 
 // `on_piece(id, done)`: after a slice of a large file, its bytes read so
 // far, at most as often as reads.js's progress_pace says. Files are added
-// as they come (add(id, blob, keep)) until `expect(count)` has said how
+// as they come (add(id, blob, keep), `keep` one of `keeping`) until `expect(count)` has said how
 // many there are in all; `settled` then resolves to { errors, built }:
 // `errors` a Map of the files that could not be read, each to its error's
 // name; `built` a Map of the others, each to { blob, sums, ends, crc }: a
-// kept file's Blob of the bytes read (sums null), or for one not kept the
+// copied file's Blob of the bytes read (sums null), the file itself where
+// kept as it is (sums null), or for one summed the
 // file's first `size` bytes as a slice of the file, the SHA-256 of each
 // `slice_size` of them (its check) and Blobs of the first and the last
 // `end_size` bytes read; `crc` the file's CRC-32 where
@@ -164,7 +179,7 @@ function add_file(reading, id, blob, keep) {
 export function make_read_through(on_piece = () => {}, { with_crc = false, stopped = () => false } = {}) {
   const reading = new_reading(on_piece, with_crc, stopped);
   return {
-    add: (id, blob, keep = true) => add_file(reading, id, blob, keep),
+    add: (id, blob, keep = keeping.copy) => add_file(reading, id, blob, keep),
     expect(count) {
       reading.expected = count;
       check_settled(reading);

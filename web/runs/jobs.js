@@ -6,6 +6,7 @@
 import { error_text } from '../module/text.js';
 import { job_kinds } from '../module/worker_protocol.js';
 import { keep_plan } from '../reading/read_through.js';
+import { is_own } from '../reading/own_blobs.js';
 
 // Whether the job's files are read through before it runs (a pack's).
 export const reads_through = (job) => !!job_kinds[job.kind]?.reads_through;
@@ -13,7 +14,7 @@ export const reads_through = (job) => !!job_kinds[job.kind]?.reads_through;
 // What each of a job's files keeps of its read through, as read_through.js
 // plans by `keep_limit`; nothing for a job that reads none through.
 export const keep_of = (job, keep_limit) => (reads_through(job)
-  ? keep_plan(job.files.map((f) => f.blob.size), keep_limit) : []);
+  ? keep_plan(job.files.map((f) => ({ size: f.blob.size, own: is_own(f.blob) })), keep_limit) : []);
 
 // The ids of the files whose bytes the run may read.
 export const read_ids = (job) => job.files.map((f, id) => id)

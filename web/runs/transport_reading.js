@@ -20,7 +20,7 @@ function hand_blobs(worker, job, ids, read_through, keep) {
     while (end < ids.length && end - k < blobs_at_once && ids[end] === ids[end - 1] + 1) ++end;
     const run = ids.slice(k, end);
     worker.postMessage({ type: to_worker.blobs, blobs: run.map((id) => job.files[id].blob), from: ids[k],
-                         read_through, keep: run.map((id) => !!keep[id]), with_crc });
+                         read_through, keep: run.map((id) => keep[id]), with_crc });
     k = end;
   }
 }

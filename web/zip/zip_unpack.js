@@ -7,6 +7,7 @@
 // bounded by the size it declares (more is damage) and must end at it with
 // the CRC-32 the .zip recorded.
 import { crc32_start, crc32_update, crc32_value } from '../reading/crc32.js';
+import { mark_own } from '../reading/own_blobs.js';
 import { error_name, progress_pace, read_in_slices, slice_size, still_held } from '../reading/reads.js';
 import { words } from '../words/words.js';
 import { encrypted_flag, method, record_size, signature } from './zip_format.js';
@@ -70,12 +71,6 @@ export const is_zipped = (file) => file instanceof zipped_file;
 
 // What each file unpacked once became, for a later run that names it again.
 const unpacked_before = new WeakMap();
-// The Blobs unpacked into bytes of the page's own (not slices of the .zip).
-const own_bytes = new WeakSet();
-
-// Whether `blob` is a file unpacked into the page's own bytes, which no
-// change to a file on disk can reach.
-export const unpacked_here = (blob) => own_bytes.has(blob);
 
 // Where the file's bytes lie in the .zip, past its local header, which must
 // end before the next entry begins (`record.bound`).
@@ -134,7 +129,7 @@ function slices(size) {
     async whole() {
       const blob = kept.length === 1 ? kept[0] : new Blob(kept);
       if (kept.length > 0 && !await still_held(kept.at(-1))) return null;
-      own_bytes.add(blob);
+      mark_own(blob);
       return blob;
     },
   };
