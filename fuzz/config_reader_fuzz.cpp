@@ -28,8 +28,6 @@ void require(bool holds, const char* rule) {
   }
 }
 
-constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
-
 // How many lines the reader must see: reads of at most 255 bytes, each ending
 // after a line feed, of the text after a UTF-8 byte order mark at its start.
 int count_reads(std::string text) {

@@ -162,7 +162,6 @@ class without_byte_order_mark : public line_source {
   }
 
  private:
-  static constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
   enum class state { first, joining, passing };
 
   void take_piece(const char* read, std::size_t skip) {

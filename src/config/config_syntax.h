@@ -74,6 +74,10 @@ constexpr const char* button_name(int slot) { return keyword_words[button_keywor
 // A line whose first byte, or first byte after whitespace, is this one says nothing.
 inline constexpr char comment_mark = '#';
 
+// UTF-8's byte order mark, which a configuration may begin with and which is
+// read as if it were not there.
+inline constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+
 // The longest line one read takes whole: its bytes before the line feed. A
 // longer one goes on as a line of its own.
 inline constexpr std::size_t longest_line = line_capacity - 2;

@@ -60,10 +60,14 @@ void append_escaped_byte(std::string& text, std::uint8_t byte) {
   text += hex[byte & 0xF];
 }
 
-std::string quote_name(const std::uint8_t* name) {
+std::size_t stored_name_length(const std::uint8_t* name) {
   std::size_t length = 0;
   while (length < name_length && name[length] != 0) ++length;
-  const std::string_view bytes(reinterpret_cast<const char*>(name), length);
+  return length;
+}
+
+std::string quote_name(const std::uint8_t* name) {
+  const std::string_view bytes(reinterpret_cast<const char*>(name), stored_name_length(name));
   std::string text = "\"";
   for (std::size_t i = 0; i < bytes.size();) {
     const auto c = static_cast<std::uint8_t>(bytes[i]);
@@ -73,7 +77,7 @@ std::string quote_name(const std::uint8_t* name) {
       ++i;
       continue;
     }
-    const std::size_t character = text_character_at(name, length, i);
+    const std::size_t character = text_character_at(name, bytes.size(), i);
     if (character > 0) {
       text.append(bytes.substr(i, character));
       i += character;

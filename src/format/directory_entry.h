@@ -42,6 +42,9 @@ key_slot_bytes entry_key_slot(const std::uint8_t* entry, int slot);
 // The named key a slot holds; null when it is unassigned or holds no named key.
 const key_name* slot_key(key_slot_bytes slot);
 
+// How many bytes of an entry's name stand before its first NUL (at most 16).
+std::size_t stored_name_length(const std::uint8_t* name);
+
 // A name as it stands in an entry (up to its first NUL, at most 16 bytes), in
 // double quotes: '"' and '\' escaped with a '\', a character of UTF-8 that
 // shows as itself (printable ASCII, and the letters and signs of the table in

@@ -23,6 +23,9 @@ bool is_relative(std::string_view path) {
   return true;
 }
 
+// Whether something stands at a path, as far as can be told.
+bool is_there(path_kind kind) { return kind != path_kind::nothing && kind != path_kind::unknown; }
+
 // Whether a folder part as written is the current folder: "", "./", ".//".
 bool is_current_folder(std::string_view folder) {
   for (const char c : folder) {
@@ -70,7 +73,7 @@ void path_notes(const std::string& path, const note_place& place, disk& files,
     std::string slashed = path;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     const path_kind there = files.look_at(slashed.c_str());
-    if (there != path_kind::nothing && there != path_kind::unknown) {
+    if (is_there(there)) {
       add(notes, note_kind::backslashes, {path, slashed});
       return;
     }
@@ -78,7 +81,7 @@ void path_notes(const std::string& path, const note_place& place, disk& files,
   const std::string config_folder = place.config_path.substr(0, folder_length(place.config_path));
   if (is_relative(path) && !is_current_folder(config_folder)) {
     const path_kind beside = files.look_at((config_folder + path).c_str());
-    if (beside != path_kind::nothing && beside != path_kind::unknown) {
+    if (is_there(beside)) {
       add(notes, place.can_drop ? note_kind::beside_config_drop : note_kind::beside_config,
           {path, config_folder});
       return;

@@ -28,12 +28,6 @@ void report_key(int title, int slot, const key_name* key) {
   if (key != nullptr) host_button(title, slot, key->name, std::strlen(key->name));
 }
 
-std::size_t stored_name_length(const char* name) {
-  std::size_t length = 0;
-  while (length < name_length && name[length] != '\0') ++length;
-  return length;
-}
-
 // What quentaro-list prints on standard error, and its status.
 int report_unlisted(const failure& f) {
   report_outcome(f);  // its kind, for the page's own words
@@ -66,7 +60,7 @@ void report_entries(const found_directory& directory) {
     const std::uint8_t* entry = directory.entries[k];
     const std::uint32_t at = entry_offset(entry);
     const char* name = reinterpret_cast<const char*>(entry);
-    const std::size_t length = stored_name_length(name);
+    const std::size_t length = stored_name_length(entry);
     host_title(k, name, length, at, entry_offset(directory.entries[k + 1]) - at);
     report_name_runs(k, entry, length);
     for (int slot = 0; slot < slot_spare; ++slot) {
