@@ -293,8 +293,9 @@ async function open_folder_entries(page, list, { what = 'the_folder' } = {}) {
   const checked = await checking;
   if (checked.stopped) return;
   fill_from(page, checked, found, marks, picked);
-  if (!check_passed(page, checked)) runner.stop('build');
-  await show_pack(page, check_passed(page, checked) ? await packing : checked, { found, files, what, picked });
+  const passed = check_passed(page, checked);
+  if (!passed) runner.stop('build');
+  await show_pack(page, passed ? await packing : checked, { found, files, what, picked });
 }
 
 // Opens a .zip as a folder: its directory read (its progress shown where

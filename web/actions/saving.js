@@ -9,7 +9,7 @@
 // the bytes at its ends), it says so.
 import { error_text } from '../module/text.js';
 import { crc32_of_slices } from '../reading/crc32.js';
-import { slice_size, still_held } from '../reading/reads.js';
+import { same_bytes, slice_size, still_held } from '../reading/reads.js';
 import { end_size } from '../reading/read_through.js';
 
 // A save's state: the build's files, by key too, the files each download
@@ -38,10 +38,6 @@ const made = {
   zip: ({ built, zip_of }, read) => zip_of(built.map((entry) => ({ ...entry, ...read.get(entry.key) }))),
 };
 
-const bytes_of = async (blob) => new Uint8Array(await blob.arrayBuffer());
-
-const same_bytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
-
 // Whether each end of the file of `entry` still holds what the build read
 // there: the first and last `end_size` bytes of a kept file against its
 // kept bytes, of one not kept against those the build kept of its ends.
@@ -54,10 +50,7 @@ async function same_ends({ file, blob, size, sums, ends }) {
   if (kept.length < 2) return true;  // nothing of its ends to look at
   const now = [file.slice(0, Math.min(size, end_size)), file.slice(sums === null ? tail : Math.max(tail,
     (sums.length - 1) * slice_size))];
-  for (let k = 0; k < 2; ++k) {
-    const [a, b] = await Promise.all([bytes_of(now[k]), bytes_of(kept[k])]);
-    if (!same_bytes(a, b)) return false;
-  }
+  for (let k = 0; k < 2; ++k) if (!await same_bytes(now[k], kept[k])) return false;
   return true;
 }
 

@@ -5,24 +5,8 @@
 import { control, no_key } from './form.js';
 import { config_name, image_name } from '../module/default_names.js';
 import { encoder, text_of, stored_name } from '../module/text.js';
-import { slice_size } from '../reading/reads.js';
+import { same_bytes } from '../reading/reads.js';
 import { words } from '../words/words.js';
-
-// Whether two Blobs hold the same bytes, read a slice at a time; false for
-// one that cannot be read.
-async function same_bytes(a, b) {
-  if (a.size !== b.size) return false;
-  try {
-    for (let at = 0; at < a.size; at += slice_size) {
-      const [x, y] = await Promise.all([a, b].map(async (blob) =>
-        new Uint8Array(await blob.slice(at, at + slice_size).arrayBuffer())));
-      for (let i = 0; i < x.length; ++i) if (x[i] !== y[i]) return false;
-    }
-    return true;
-  } catch (error) {
-    return false;
-  }
-}
 
 // Each function below takes the page's module (module.js's page_module),
 // whose facts, line_fit, line_value and config_text it asks.

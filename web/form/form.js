@@ -16,7 +16,7 @@ export const file_entry = (file, name, { from_image = false, nested = false, fol
 
 // Whether `name` is a folder among the files of `keys` (paths with '/'): a
 // folder has no file of its own, only files under it.
-export const is_folder = (name, keys) => [...keys].some((key) => key.startsWith(`${name}/`));
+const is_folder = (name, keys) => [...keys].some((key) => key.startsWith(`${name}/`));
 
 // `button_count`: the buttons a title gives a key to (the module's
 // `facts.limit.buttons`), each by its slot. `changed`: edited since it was

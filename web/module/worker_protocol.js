@@ -14,9 +14,10 @@
 // module's numbers for the host (`host`) and how many of the files' Blobs it
 // hands over (`handed`). Where a worker can read, the page posts those Blobs
 // as `blobs`: consecutive files from the id `from`; a pack's come first and
-// are read through as they come (`read_through`), each kept as it is read
-// or only summed (`keep`, a boolean for each), with each file's CRC-32 where
-// the job is for a .zip (`with_crc`). Where it cannot, the job says
+// are read through as they come (`read_through`), each copied as it is
+// read, only summed, or kept as it is (`keep`, one of read_through.js's
+// `keeping` for each), with each file's CRC-32 where the job is for a .zip
+// (`with_crc`). Where it cannot, the job says
 // `fed` (a pack's with the files the page could not read through,
 // `read_errors`: [id, error's name] pairs) and the page posts the bytes
 // themselves as `chunk`s, then `fed` when the chunks the worker asked for

@@ -26,6 +26,24 @@ export function progress_pace() {
   };
 }
 
+// Whether two Blobs hold the same bytes, read a slice at a time; false for
+// one that cannot be read. The bytes read are counted too: Firefox gives a
+// picked file the size it had when picked, and reads what it holds now.
+export async function same_bytes(a, b) {
+  if (a.size !== b.size) return false;
+  try {
+    for (let at = 0; at < a.size; at += slice_size) {
+      const [x, y] = await Promise.all([a, b].map(async (blob) =>
+        new Uint8Array(await blob.slice(at, at + slice_size).arrayBuffer())));
+      if (x.length !== y.length) return false;
+      for (let i = 0; i < x.length; ++i) if (x[i] !== y[i]) return false;
+    }
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // Whether the browser still holds the bytes of `blob`, which it made of
 // bytes the page gave it: Chromium, its storage for a page's Blobs full,
 // keeps such a Blob but fails its reads, and a download made of it.

@@ -191,11 +191,16 @@ function overlap(records, place, name) {
   return null;
 }
 
-// The parts of an entry's path: no empty part and no "." ; null for one
-// that leads out of its folder.
+// The parts of a path as a folder walk takes them: no empty part and no ".".
+const steps_of = (path) => path.split('/').filter((part) => part !== '' && part !== '.');
+
+// The folders that hold the last of `parts`, each as the path of its parts.
+const folders_of = (parts) => parts.slice(0, -1).map((part, n) => parts.slice(0, n + 1).join('/'));
+
+// The parts of an entry's path (steps_of); null for one that leads out of
+// its folder.
 function path_parts(record) {
-  const text = backslash_hosts.includes(record.host) ? record.shown.replace(/\\/g, '/') : record.shown;
-  const parts = text.split('/').filter((part) => part !== '' && part !== '.');
+  const parts = steps_of(backslash_hosts.includes(record.host) ? record.shown.replace(/\\/g, '/') : record.shown);
   return parts.includes('..') ? null : parts;
 }
 
@@ -234,10 +239,7 @@ function duplicates(entries, name) {
   const folders = new Map();
   const twice = (first, second) => refusal('zip_duplicate', name, first.shown, second.shown);
   for (const { path, parts, kind, record } of entries) {
-    for (let n = 1; n < parts.length; ++n) {
-      const folder = folded(parts.slice(0, n).join('/'));
-      if (!folders.has(folder)) folders.set(folder, record);
-    }
+    for (const folder of folders_of(parts).map(folded)) if (!folders.has(folder)) folders.set(folder, record);
     const key = folded(path);
     if (kind === 'folder') {
       if (!folders.has(key)) folders.set(key, record);
@@ -261,7 +263,7 @@ function link_end(path, tree) {
     const target = tree.links.get(path);
     if (target.startsWith('/')) return { why: 'outside' };
     const parts = path.split('/').slice(0, -1);
-    const steps = target.split('/').filter((part) => part !== '' && part !== '.');
+    const steps = steps_of(target);
     for (const [k, step] of steps.entries()) {
       if (step === '..') {
         if (parts.length === 0) return { why: 'outside' };
@@ -302,7 +304,7 @@ async function link_targets(links, archive, name) {
 function tree_of(entries, targets) {
   const tree = { files: new Set(), folders: new Set(), links: targets };
   for (const { path, parts, kind } of entries) {
-    for (let n = 1; n < parts.length; ++n) tree.folders.add(parts.slice(0, n).join('/'));
+    for (const folder of folders_of(parts)) tree.folders.add(folder);
     if (kind === 'file') tree.files.add(path);
     else if (kind === 'folder') tree.folders.add(path);
   }
@@ -328,8 +330,7 @@ function byte_names(entry, top) {
     for (const piece of byte_string(part).split('\\')) if (piece !== '' && piece !== '.') split.push(piece);
   }
   if (split.includes('..')) return null;
-  const folders = split.slice(0, -1).map((piece, n) => split.slice(0, n + 1).join('/'));
-  return { file: [split.join('/'), entry.path.slice(top.length)], folders };
+  return { file: [split.join('/'), entry.path.slice(top.length)], folders: folders_of(split) };
 }
 
 // Each link resolved: { good: [{ path, to }] of the links to a file

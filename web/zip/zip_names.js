@@ -53,7 +53,7 @@ export function entry_text(raw, flags, fields) {
 }
 
 // Bytes in code page 437.
-export function cp437_text(bytes) {
+function cp437_text(bytes) {
   let text = '';
   for (const b of bytes) text += b < 0x80 ? String.fromCharCode(b) : cp437_high[b - 0x80];
   return text;
